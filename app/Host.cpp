@@ -1,0 +1,53 @@
+#include "Host.h"
+
+#include <cstdlib>
+
+#include "Registration.h"
+#include "platform/core/Log.h"
+
+#ifndef FURROW_SOURCE_CONTENT_DIR
+#define FURROW_SOURCE_CONTENT_DIR "content"
+#endif
+
+namespace furrow {
+
+std::filesystem::path default_content_dir() {
+  if (const char* d = std::getenv("FURROW_CONTENT_DIR"); d && *d) return d;
+  return FURROW_SOURCE_CONTENT_DIR;
+}
+
+Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.app) {
+  register_all_types();
+  if (options_.content_dir.empty()) options_.content_dir = default_content_dir();
+  if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
+  std::filesystem::path prefs_file =
+      options_.prefs_file.empty() ? options_.data_dir / kPrefsFileName : options_.prefs_file;
+  prefs_ = SqlitePrefStore::open(prefs_file);
+  library_ = std::make_unique<ContentLibrary>(options_.content_dir);
+  set_default_content_library(library_.get());
+  registry_ = std::make_unique<SceneRegistry>(*library_);
+  world_.set_app(&app_);
+  world_.set_prefs(prefs_.get());
+  registry_->attach(world_);
+}
+
+Host::~Host() {
+  if (default_content_library() == library_.get()) set_default_content_library(nullptr);
+}
+
+bool Host::start() { return registry_->read_build_order(); }
+
+bool Host::load(const std::string& name_or_file) { return world_.load_scene({name_or_file, -1}); }
+
+bool Host::load_index(int index) { return world_.load_scene({"", index}); }
+
+std::uint64_t Host::run_frames(std::uint64_t frames, float dt) {
+  std::uint64_t n = 0;
+  while (n < frames && !app_.quit_requested()) {
+    world_.step_frame(dt);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace furrow

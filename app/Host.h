@@ -1,0 +1,57 @@
+// Puts a game together: the world, the saved store, the content and the scene
+// order, and runs frames. The executable and the integration tests share it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/App.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/SceneRegistry.h"
+
+namespace furrow {
+
+struct HostOptions {
+  std::filesystem::path content_dir;  // empty: the built-in default
+  std::filesystem::path data_dir;     // empty: default_data_dir()
+  std::filesystem::path prefs_file;   // empty: data_dir / prefs.sqlite; ":memory:" for none
+  AppSettings app = default_app_settings();
+};
+
+// Where the shipped content lives: $FURROW_CONTENT_DIR, else the source tree's content/.
+std::filesystem::path default_content_dir();
+
+class Host {
+ public:
+  explicit Host(HostOptions options);
+  ~Host();
+
+  // Reads the build order; false after logging why.
+  bool start();
+  // Loads a scene now (by build name, or a scene file); false when it did not load.
+  bool load(const std::string& name_or_file);
+  bool load_index(int index);
+  void step(float dt = kHeadlessFrameTime) { world_.step_frame(dt); }
+  // Runs frames until `frames` ran or the game quit; returns the frames run.
+  std::uint64_t run_frames(std::uint64_t frames, float dt = kHeadlessFrameTime);
+
+  World& world() { return world_; }
+  App& app() { return app_; }
+  PrefStore& prefs() { return *prefs_; }
+  SceneRegistry& scenes() { return *registry_; }
+  ContentLibrary& content() { return *library_; }
+
+ private:
+  HostOptions options_;
+  App app_;
+  std::unique_ptr<SqlitePrefStore> prefs_;
+  std::unique_ptr<ContentLibrary> library_;
+  std::unique_ptr<SceneRegistry> registry_;
+  World world_;
+};
+
+}  // namespace furrow

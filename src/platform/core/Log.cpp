@@ -1,0 +1,64 @@
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace furrow {
+
+namespace {
+std::mutex g_mutex;
+std::vector<LogCapture*> g_captures;
+bool g_echo = true;
+}  // namespace
+
+void emit(std::string_view line) {
+  std::lock_guard lock(g_mutex);
+  for (LogCapture* c : g_captures) c->lines_.emplace_back(line);
+  if (g_echo) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+}
+
+void log_line(std::string_view text) { emit(text); }
+
+void log_tagged(LogLevel level, std::string_view tag, std::string_view text) {
+  std::string line;
+  line.reserve(tag.size() + text.size() + 12);
+  line += tag;
+  line += level == LogLevel::Warning ? ": warning: " : ": ";
+  line += text;
+  emit(line);
+}
+
+void set_log_echo(bool echo) {
+  std::lock_guard lock(g_mutex);
+  g_echo = echo;
+}
+
+LogCapture::LogCapture() {
+  std::lock_guard lock(g_mutex);
+  g_captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+  std::lock_guard lock(g_mutex);
+  g_captures.erase(std::remove(g_captures.begin(), g_captures.end(), this), g_captures.end());
+}
+
+bool LogCapture::contains(std::string_view line) const {
+  return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+}
+
+bool LogCapture::contains_text(std::string_view fragment) const {
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+}
+
+int LogCapture::count(std::string_view line) const {
+  return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+}  // namespace furrow

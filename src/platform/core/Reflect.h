@@ -1,0 +1,269 @@
+// The declarative side of reflection, included by the .cpp of each class:
+//   void Tractor::reflect(Reflector<Tractor>& r) {
+//     r.field("speed", &Tractor::speed).operation("OnClickPlay", &Tractor::OnClickPlay);
+//   }
+//   FURROW_IMPLEMENT(Tractor)
+// Field types are read from scene files by FieldCodec<T>; other facilities add
+// their own codecs (pictures, sound clips) by specialising it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+
+namespace furrow {
+
+// Where a field loader reports errors and leaves references to resolve later.
+class LoadSink {
+ public:
+  virtual ~LoadSink() = default;
+  // An error about the field being loaded (the sink adds file, object and field).
+  virtual void error(const std::string& reason) = 0;
+  // Resolves `path` once the whole scene exists; `bind` returns false when the
+  // object lacks what the field needs (then `expected` is named in the error).
+  virtual void defer_ref(const std::string& path, std::function<bool(SceneObject&)> bind,
+                         std::string expected) = 0;
+  // Reads a template file by name; nullptr (after an error) when it cannot.
+  virtual std::shared_ptr<const nlohmann::json> load_template(const std::string& name) = 0;
+  // Nesting for messages: "missionsList[3].time".
+  virtual void push(const std::string& segment) = 0;
+  virtual void pop() = 0;
+  // The field being loaded (a stable string, kept by references for their messages).
+  virtual const char* field_name() const = 0;
+};
+
+// A template file (the promo panel, a bus) that can be copied into the scene.
+struct TemplateRef {
+  std::string name;
+  std::shared_ptr<const nlohmann::json> doc;
+  explicit operator bool() const { return doc != nullptr; }
+};
+
+struct EnumTable {
+  std::string name;
+  std::vector<std::pair<std::string, int>> members;
+  const std::string* name_of(int value) const;
+  const int* value_of(std::string_view member) const;
+};
+
+// Specialise with `static const EnumTable& table();` for each enum a scene may set.
+template <class E>
+struct EnumTraits;
+
+template <class T>
+concept Record = requires(Reflector<T>& r) {
+  T::reflect(r);
+  T::static_type();
+} && !std::is_base_of_v<Behaviour, T>;
+
+template <class T>
+struct FieldCodec;
+
+#define FURROW_VALUE_CODEC(T)                                          \
+  template <>                                                          \
+  struct FieldCodec<T> {                                               \
+    static constexpr FieldKind kind = FieldKind::Value;                \
+    static void load(T& out, const nlohmann::json& j, LoadSink& sink); \
+  };
+FURROW_VALUE_CODEC(bool)
+FURROW_VALUE_CODEC(int)
+FURROW_VALUE_CODEC(float)
+FURROW_VALUE_CODEC(double)
+FURROW_VALUE_CODEC(std::string)
+FURROW_VALUE_CODEC(Vec3)
+#undef FURROW_VALUE_CODEC
+
+template <>
+struct FieldCodec<ObjectRef> {
+  static constexpr FieldKind kind = FieldKind::ObjectRef;
+  static void load(ObjectRef& out, const nlohmann::json& j, LoadSink& sink);
+};
+
+template <>
+struct FieldCodec<TemplateRef> {
+  static constexpr FieldKind kind = FieldKind::Template;
+  static void load(TemplateRef& out, const nlohmann::json& j, LoadSink& sink);
+};
+
+const std::string* json_path_string(const nlohmann::json& j, LoadSink& sink);
+
+template <class C>
+struct FieldCodec<Ref<C>> {
+  static constexpr FieldKind kind = FieldKind::ComponentRef;
+  static void load(Ref<C>& out, const nlohmann::json& j, LoadSink& sink) {
+    out = Ref<C>();
+    const std::string* path = json_path_string(j, sink);
+    if (!path) return;
+    Ref<C>* target = &out;
+    sink.defer_ref(
+        *path,
+        [target, field = sink.field_name()](SceneObject& obj) {
+          C* c = obj.get_component<C>();
+          if (!c) return false;
+          *target = Ref<C>(c);
+          target->set_field_name(field);
+          return true;
+        },
+        C::static_type().name);
+  }
+};
+
+void load_enum(int& out, const EnumTable& table, const nlohmann::json& j, LoadSink& sink);
+
+template <class E>
+  requires std::is_enum_v<E>
+struct FieldCodec<E> {
+  static constexpr FieldKind kind = FieldKind::Value;
+  static void load(E& out, const nlohmann::json& j, LoadSink& sink) {
+    int v = static_cast<int>(out);
+    load_enum(v, EnumTraits<E>::table(), j, sink);
+    out = static_cast<E>(v);
+  }
+};
+
+template <class T>
+void visit_field_refs(const T& value, const char* name,
+                      const std::function<void(const char*, const ObjectRef&)>& visit);
+
+template <Record R>
+struct FieldCodec<R> {
+  static constexpr FieldKind kind = FieldKind::Record;
+  static void load(R& out, const nlohmann::json& j, LoadSink& sink);
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static constexpr FieldKind kind = FieldKind::Array;
+  static void load(std::vector<T>& out, const nlohmann::json& j, LoadSink& sink) {
+    if (!j.is_array()) {
+      sink.error("expected an array, got " + std::string(j.type_name()));
+      return;
+    }
+    out.clear();
+    out.resize(j.size());  // sized once: deferred references point into it
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      sink.push("[" + std::to_string(i) + "]");
+      FieldCodec<T>::load(out[i], j[i], sink);
+      sink.pop();
+    }
+  }
+};
+
+template <class T>
+void visit_field_refs(const T& value, const char* name,
+                      const std::function<void(const char*, const ObjectRef&)>& visit) {
+  if constexpr (std::is_same_v<T, ObjectRef>) {
+    visit(name, value);
+  } else if constexpr (requires { value.object_ref(); }) {
+    visit(name, value.object_ref());
+  } else if constexpr (requires { value.begin(); value.end(); typename T::value_type; } &&
+                       !std::is_same_v<T, std::string>) {
+    for (const auto& e : value) visit_field_refs(e, name, visit);
+  } else if constexpr (Record<T>) {
+    for (const FieldInfo& f : T::static_type().fields)
+      if (f.visit_refs) f.visit_refs(const_cast<T*>(&value), visit);
+  }
+}
+
+template <class T>
+class Reflector {
+ public:
+  explicit Reflector(TypeInfo& info) : info_(info) {}
+
+  template <class F>
+  Reflector& field(std::string name, F T::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldCodec<F>::kind;
+    f.load = [member](void* inst, const nlohmann::json& j, LoadSink& sink) {
+      FieldCodec<F>::load(static_cast<T*>(inst)->*member, j, sink);
+    };
+    f.visit_refs = [member](void* inst, const std::function<void(const char*, const ObjectRef&)>& visit) {
+      visit_field_refs(static_cast<T*>(inst)->*member, nullptr, visit);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class R, class... A>
+  Reflector& operation(std::string name, R (T::*fn)(A...)) {
+    static_assert(std::is_base_of_v<Behaviour, T>, "Only behaviours have operations!");
+    static_assert(sizeof...(A) <= 1, "Operations take at most one argument!");
+    OperationInfo op;
+    op.name = std::move(name);
+    if constexpr (sizeof...(A) == 0) {
+      op.arg = ArgKind::None;
+      op.invoke = [fn](Behaviour& self, const OpArg&) { (static_cast<T&>(self).*fn)(); };
+    } else {
+      using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+      op.arg = arg_kind<Arg>();
+      op.invoke = [fn](Behaviour& self, const OpArg& arg) { (static_cast<T&>(self).*fn)(convert<Arg>(arg)); };
+    }
+    info_.operations.push_back(std::move(op));
+    return *this;
+  }
+
+ private:
+  template <class Arg>
+  static constexpr ArgKind arg_kind() {
+    if constexpr (std::is_same_v<Arg, int>) return ArgKind::Int;
+    else if constexpr (std::is_same_v<Arg, float>) return ArgKind::Float;
+    else if constexpr (std::is_same_v<Arg, std::string>) return ArgKind::String;
+    else if constexpr (std::is_same_v<Arg, ObjectRef>) return ArgKind::Object;
+    else static_assert(sizeof(Arg) == 0, "Operation argument must be int, float, string or ObjectRef!");
+  }
+  template <class Arg>
+  static Arg convert(const OpArg& a) {
+    if (const Arg* v = std::get_if<Arg>(&a)) return *v;
+    if constexpr (std::is_same_v<Arg, float>) {
+      if (const int* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+    }
+    return Arg{};
+  }
+  TypeInfo& info_;
+};
+
+template <Record R>
+void FieldCodec<R>::load(R& out, const nlohmann::json& j, LoadSink& sink) {
+  if (!j.is_object()) {
+    sink.error("expected an object for a " + R::static_type().name + ", got " + std::string(j.type_name()));
+    return;
+  }
+  const TypeInfo& info = R::static_type();
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const FieldInfo* f = info.find_field(it.key());
+    sink.push("." + it.key());
+    if (!f) sink.error("no field '" + it.key() + "' in " + info.name);
+    else f->load(&out, it.value(), sink);
+    sink.pop();
+  }
+}
+
+template <class T>
+TypeInfo make_type_info(const char* name) {
+  TypeInfo info;
+  info.name = name;
+  if constexpr (std::is_base_of_v<Behaviour, T> && std::is_default_constructible_v<T>) {
+    info.create = [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); };
+  }
+  Reflector<T> r(info);
+  T::reflect(r);
+  return info;
+}
+
+}  // namespace furrow
+
+// Defines static_type() for a class declared with FURROW_BEHAVIOUR or FURROW_RECORD.
+#define FURROW_IMPLEMENT(T)                                                 \
+  const ::furrow::TypeInfo& T::static_type() {                              \
+    static const ::furrow::TypeInfo info = ::furrow::make_type_info<T>(#T); \
+    return info;                                                            \
+  }

@@ -1,0 +1,70 @@
+// Reflection: each behaviour or record declares its fields and operations once
+// (name -> member). Scene loading, button bindings, delayed calls and the
+// content checker all go through it. Look-ups return nullptr when missing.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Ref.h"
+
+namespace furrow {
+
+class Behaviour;
+class SceneObject;
+class LoadSink;
+
+// The argument a button or a delayed call passes to an operation.
+using OpArg = std::variant<std::monostate, int, float, std::string, ObjectRef>;
+enum class ArgKind { None, Int, Float, String, Object };
+const char* arg_kind_name(ArgKind k);
+
+// What a field holds, for tools that walk scenes (the content checker).
+enum class FieldKind { Value, ObjectRef, ComponentRef, Template, Record, Array };
+
+struct FieldInfo {
+  std::string name;
+  FieldKind kind = FieldKind::Value;
+  // Sets the field of `instance` from a scene-file value; reports problems to the sink.
+  std::function<void(void* instance, const nlohmann::json& value, LoadSink& sink)> load;
+  // Calls `visit` for every object reference the field holds (arrays and records included).
+  std::function<void(void* instance, const std::function<void(const char* name, const ObjectRef&)>& visit)> visit_refs;
+};
+
+struct OperationInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Behaviour& self, const OpArg& arg)> invoke;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::function<std::unique_ptr<Behaviour>()> create;  // empty for records
+  std::vector<FieldInfo> fields;
+  std::vector<OperationInfo> operations;
+
+  const FieldInfo* find_field(std::string_view n) const;
+  const OperationInfo* find_operation(std::string_view n) const;  // case-sensitive
+};
+
+// Every class that scene files may name.
+class TypeRegistry {
+ public:
+  void add(const TypeInfo& info);
+  const TypeInfo* find(std::string_view name) const;
+  std::vector<const TypeInfo*> all() const;
+
+ private:
+  std::map<std::string, const TypeInfo*, std::less<>> types_;
+};
+
+TypeRegistry& types();
+
+}  // namespace furrow

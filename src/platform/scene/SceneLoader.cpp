@@ -1,0 +1,438 @@
+#include "platform/scene/SceneLoader.h"
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace furrow {
+
+using nlohmann::json;
+
+namespace {
+
+ContentLibrary* g_default_library = nullptr;
+
+struct Scope {
+  std::vector<SceneObject*> roots;
+  std::map<std::string, SceneObject*, std::less<>> ids;
+  const Scope* outer = nullptr;
+};
+
+struct PendingRef {
+  std::string path;
+  std::function<bool(SceneObject&)> bind;
+  std::string expected;
+  const Scope* scope;
+  SceneObject* owner;
+  std::string where;  // "Class.field[2]"
+};
+
+class Builder final : public LoadSink {
+ public:
+  Builder(World& world, std::string label, ContentLibrary* library)
+      : world_(world), label_(std::move(label)), library_(library ? library : g_default_library) {}
+
+  // Builds every object of a document; roots are appended to `roots`.
+  void build_document(const json& doc, Scope& scope, SceneObject* parent, std::vector<SceneObject*>& roots) {
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+      file_error("expected an object with an \"objects\" array");
+      return;
+    }
+    const json& objects = doc["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      if (SceneObject* o = build_object(objects[i], parent, scope, "objects[" + std::to_string(i) + "]")) {
+        scope.roots.push_back(o);
+        roots.push_back(o);
+      }
+    }
+  }
+
+  // Resolves references and runs the loaded checks; true when there were no errors at all.
+  bool finish() {
+    for (PendingRef& r : pending_) {
+      SceneObject* target = resolve(r.path, *r.scope, *r.owner);
+      if (!target) {
+        located_error(*r.owner, r.where, "no object at path '" + r.path + "'");
+      } else if (!r.bind(*target)) {
+        located_error(*r.owner, r.where, "'" + r.path + "' has no " + r.expected);
+      }
+    }
+    pending_.clear();
+    for (Behaviour* b : built_) {
+      b->check_loaded([&](const std::string& reason) { located_error(b->object(), b->type().name, reason); });
+    }
+    for (const std::string& e : errors_) log_line(e);
+    return errors_.empty();
+  }
+
+  Scope& new_scope(const Scope* outer) {
+    scopes_.emplace_back();
+    scopes_.back().outer = outer;
+    return scopes_.back();
+  }
+
+  bool ok() const { return errors_.empty(); }
+
+  // ---- LoadSink ----
+  void error(const std::string& reason) override {
+    std::string where = cls_ ? std::string(*cls_) + "." + field_ : field_;
+    for (const std::string& s : segments_) where += s;
+    located_error(*obj_, where, reason);
+  }
+  void defer_ref(const std::string& path, std::function<bool(SceneObject&)> bind, std::string expected) override {
+    std::string where = std::string(*cls_) + "." + field_;
+    for (const std::string& s : segments_) where += s;
+    pending_.push_back({path, std::move(bind), std::move(expected), scope_, obj_, std::move(where)});
+  }
+  std::shared_ptr<const json> load_template(const std::string& name) override {
+    if (!library_) {
+      error("no content library to read template '" + name + "' from");
+      return nullptr;
+    }
+    auto doc = library_->document(name);
+    if (!doc) error("template '" + name + "' could not be read");
+    return doc;
+  }
+  void push(const std::string& segment) override { segments_.push_back(segment); }
+  void pop() override { segments_.pop_back(); }
+  const char* field_name() const override { return field_cstr_; }
+
+ private:
+  void file_error(const std::string& reason) { errors_.push_back("SCENE: [" + label_ + "] " + reason); }
+  void located_error(SceneObject& obj, const std::string& where, const std::string& reason) {
+    errors_.push_back("SCENE: [" + label_ + "] /" + obj.path() + (where.empty() ? "" : " " + where) + ": " + reason);
+  }
+  void object_error(SceneObject* parent, const std::string& at, const std::string& reason) {
+    std::string p = parent ? "/" + parent->path() + " " : "";
+    errors_.push_back("SCENE: [" + label_ + "] " + p + at + ": " + reason);
+  }
+
+  static bool read_vec3(const json& j, Vec3& out) {
+    if (!j.is_array() || j.size() != 3) return false;
+    for (const auto& e : j)
+      if (!e.is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return true;
+  }
+
+  SceneObject* build_object(const json& j, SceneObject* parent, Scope& scope, const std::string& at) {
+    if (!j.is_object()) {
+      object_error(parent, at, "expected an object, got " + std::string(j.type_name()));
+      return nullptr;
+    }
+    SceneObject* obj = nullptr;
+    if (auto use = j.find("use"); use != j.end()) {
+      if (!use->is_string()) {
+        object_error(parent, at, "\"use\" needs a template name");
+        return nullptr;
+      }
+      auto doc = library_ ? library_->document(use->get<std::string>()) : nullptr;
+      if (!doc) {
+        object_error(parent, at, "template '" + use->get<std::string>() + "' could not be read");
+        return nullptr;
+      }
+      if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array() ||
+          (*doc)["objects"].size() != 1) {
+        object_error(parent, at, "template '" + use->get<std::string>() + "' must hold exactly one object");
+        return nullptr;
+      }
+      if (++depth_ > 16) {
+        object_error(parent, at, "templates nest too deep (a template that uses itself?)");
+        --depth_;
+        return nullptr;
+      }
+      Scope& inner = new_scope(&scope);
+      obj = build_object((*doc)["objects"][0], parent, inner, use->get<std::string>());
+      --depth_;
+      if (!obj) return nullptr;
+      inner.roots.push_back(obj);
+    } else {
+      auto name = j.find("name");
+      if (name == j.end() || !name->is_string()) {
+        object_error(parent, at, "an object needs a \"name\" string");
+        return nullptr;
+      }
+      obj = &world_.create_dormant(name->get<std::string>(), parent);
+    }
+    apply_object(j, *obj, scope);
+    return obj;
+  }
+
+  void apply_object(const json& j, SceneObject& obj, Scope& scope) {
+    static const char* kKeys[] = {"name", "tag", "active", "id", "position", "rotation", "scale", "components",
+                                  "children", "use", "comment"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool known = false;
+      for (const char* k : kKeys) known = known || it.key() == k;
+      if (!known) located_error(obj, "", "unknown key \"" + it.key() + "\"");
+    }
+    if (auto v = j.find("name"); v != j.end()) {
+      if (v->is_string()) obj.set_name(v->get<std::string>());
+      else located_error(obj, "name", "expected a string");
+    }
+    if (auto v = j.find("tag"); v != j.end()) {
+      if (v->is_string()) obj.set_tag(v->get<std::string>());
+      else located_error(obj, "tag", "expected a string");
+    }
+    if (auto v = j.find("active"); v != j.end()) {
+      if (v->is_boolean()) obj.set_active(v->get<bool>());
+      else located_error(obj, "active", "expected true or false");
+    }
+    if (auto v = j.find("id"); v != j.end()) {
+      if (!v->is_string()) located_error(obj, "id", "expected a string");
+      else if (!scope.ids.emplace(v->get<std::string>(), &obj).second)
+        located_error(obj, "id", "id '" + v->get<std::string>() + "' is declared twice");
+    }
+    Vec3 t;
+    if (auto v = j.find("position"); v != j.end()) {
+      if (read_vec3(*v, t)) obj.transform().set_local_position(t);
+      else located_error(obj, "position", "expected [x, y, z]");
+    }
+    if (auto v = j.find("rotation"); v != j.end()) {
+      if (read_vec3(*v, t)) obj.transform().set_local_euler(t);
+      else located_error(obj, "rotation", "expected [x, y, z] in degrees");
+    }
+    if (auto v = j.find("scale"); v != j.end()) {
+      if (read_vec3(*v, t)) obj.transform().set_local_scale(t);
+      else located_error(obj, "scale", "expected [x, y, z]");
+    }
+    if (auto v = j.find("components"); v != j.end()) {
+      if (!v->is_array()) located_error(obj, "components", "expected an array");
+      else
+        for (const json& c : *v) build_component(c, obj, scope);
+    }
+    if (auto v = j.find("children"); v != j.end()) {
+      if (!v->is_array()) {
+        located_error(obj, "children", "expected an array");
+      } else {
+        for (std::size_t i = 0; i < v->size(); ++i)
+          build_object((*v)[i], &obj, scope, "children[" + std::to_string(i) + "]");
+      }
+    }
+  }
+
+  void build_component(const json& c, SceneObject& obj, Scope& scope) {
+    if (!c.is_object() || !c.contains("class") || !c["class"].is_string()) {
+      located_error(obj, "components", "a component needs a \"class\" string");
+      return;
+    }
+    const std::string& cls = c["class"].get_ref<const std::string&>();
+    const TypeInfo* info = types().find(cls);
+    if (!info || !info->create) {
+      located_error(obj, cls, "unknown class '" + cls + "'");
+      return;
+    }
+    std::unique_ptr<Behaviour> b = info->create();
+    Behaviour& ref = obj.add_component(std::move(b));
+    built_.push_back(&ref);
+    obj_ = &obj;
+    cls_ = &info->name;
+    scope_ = &scope;
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      if (it.key() == "class" || it.key() == "comment") continue;
+      if (it.key() == "enabled") {
+        if (it->is_boolean()) ref.set_enabled(it->get<bool>());
+        else located_error(obj, cls + ".enabled", "expected true or false");
+        continue;
+      }
+      const FieldInfo* f = info->find_field(it.key());
+      field_ = it.key();
+      if (!f) {
+        located_error(obj, cls + "." + it.key(), "no field '" + it.key() + "' in " + cls);
+        continue;
+      }
+      field_cstr_ = f->name.c_str();
+      segments_.clear();
+      f->load(&ref, it.value(), *this);
+    }
+    cls_ = nullptr;
+    field_.clear();
+  }
+
+  SceneObject* find_in(const std::vector<SceneObject*>& roots, std::string_view path) {
+    std::size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    SceneObject* cur = nullptr;
+    for (SceneObject* r : roots)
+      if (r->name() == head) {
+        cur = r;
+        break;
+      }
+    while (cur && slash != std::string_view::npos) {
+      path.remove_prefix(slash + 1);
+      slash = path.find('/');
+      cur = cur->find_child(path.substr(0, slash));
+    }
+    return cur;
+  }
+
+  SceneObject* resolve(std::string_view path, const Scope& scope, SceneObject& owner) {
+    if (!path.empty() && path.front() == '@') {
+      for (const Scope* s = &scope; s; s = s->outer)
+        if (auto it = s->ids.find(path.substr(1)); it != s->ids.end()) return it->second;
+      return nullptr;
+    }
+    if (path == "." || path.starts_with("./") || path.starts_with("..")) {
+      SceneObject* cur = &owner;
+      while (cur && !path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        if (part == "..") cur = cur->parent();
+        else if (part != "." && !part.empty()) cur = cur->find_child(part);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+      }
+      return cur;
+    }
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    for (const Scope* s = &scope; s; s = s->outer)
+      if (SceneObject* o = find_in(s->roots, path)) return o;
+    return world_.find_path(path);
+  }
+
+  World& world_;
+  std::string label_;
+  ContentLibrary* library_;
+  std::deque<Scope> scopes_;
+  std::vector<PendingRef> pending_;
+  std::vector<Behaviour*> built_;
+  std::vector<std::string> errors_;
+  int depth_ = 0;
+  // The field being loaded.
+  SceneObject* obj_ = nullptr;
+  const std::string* cls_ = nullptr;
+  std::string field_;
+  const char* field_cstr_ = nullptr;
+  const Scope* scope_ = nullptr;
+  std::vector<std::string> segments_;
+};
+
+}  // namespace
+
+// ---- content library ----
+
+ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {}
+
+bool is_safe_content_name(std::string_view name) {
+  if (name.empty() || name.size() > 200 || name.front() == '/') return false;
+  for (char ch : name) {
+    bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+              ch == '-' || ch == '.' || ch == '/';
+    if (!ok) return false;
+  }
+  std::size_t pos = 0;
+  while (pos <= name.size()) {
+    std::size_t slash = name.find('/', pos);
+    std::string_view part = name.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) break;
+    pos = slash + 1;
+  }
+  return true;
+}
+
+std::shared_ptr<const json> parse_scene_text(std::string_view text, const std::string& label) {
+  try {
+    return std::make_shared<const json>(json::parse(text.begin(), text.end()));
+  } catch (const json::parse_error& e) {
+    // nlohmann reports a byte offset; turn it into line and column for the author.
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    std::string what = e.what();
+    if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+    log_line("SCENE: [" + label + "] line " + std::to_string(line) + ", column " + std::to_string(col) +
+             ": not valid JSON (" + what + ")");
+    return nullptr;
+  }
+}
+
+std::shared_ptr<const json> ContentLibrary::document_at(const std::filesystem::path& file, const std::string& label) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    log_line("SCENE: [" + label + "] can't open the file");
+    return nullptr;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return parse_scene_text(ss.str(), label);
+}
+
+std::shared_ptr<const json> ContentLibrary::document(const std::string& relative) {
+  if (!is_safe_content_name(relative)) {
+    log_line("SCENE: [" + relative.substr(0, 200) + "] not a content file name (plain relative names only)");
+    return nullptr;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = cache_.find(relative); it != cache_.end()) return it->second;
+  }
+  auto doc = document_at(root_ / relative, relative);
+  if (doc) {
+    std::lock_guard lock(mutex_);
+    cache_[relative] = doc;
+  }
+  return doc;
+}
+
+void set_default_content_library(ContentLibrary* library) { g_default_library = library; }
+ContentLibrary* default_content_library() { return g_default_library; }
+
+// ---- building ----
+
+bool build_scene(World& world, const json& doc, const std::string& label, ContentLibrary* library,
+                 std::vector<SceneObject*>& roots_out) {
+  Builder b(world, label, library);
+  Scope& scope = b.new_scope(nullptr);
+  std::vector<SceneObject*> roots;
+  b.build_document(doc, scope, nullptr, roots);
+  if (!b.finish()) {
+    for (SceneObject* r : roots) world.discard_dormant(*r);
+    return false;
+  }
+  roots_out.insert(roots_out.end(), roots.begin(), roots.end());
+  return true;
+}
+
+bool load_scene_text(World& world, std::string_view json_text, const std::string& label, ContentLibrary* library) {
+  auto doc = parse_scene_text(json_text, label);
+  if (!doc) return false;
+  std::vector<SceneObject*> roots;
+  if (!build_scene(world, *doc, label, library, roots)) return false;
+  for (SceneObject* r : roots) world.awaken(*r);
+  return true;
+}
+
+SceneObject* instantiate(World& world, const TemplateRef& tmpl, Vec3 position, Quat rotation, SceneObject* parent,
+                         ContentLibrary* library) {
+  if (!tmpl) {
+    log_error("SCENE", "can't copy an empty template" + (tmpl.name.empty() ? std::string() : " '" + tmpl.name + "'"));
+    return nullptr;
+  }
+  std::vector<SceneObject*> roots;
+  if (!build_scene(world, *tmpl.doc, tmpl.name, library, roots)) return nullptr;
+  if (roots.size() != 1) {
+    log_line("SCENE: [" + tmpl.name + "] a template must hold exactly one object");
+    for (SceneObject* r : roots) world.discard_dormant(*r);
+    return nullptr;
+  }
+  SceneObject* root = roots.front();
+  root->transform().set_position(position);
+  root->transform().set_rotation(rotation);
+  if (parent) root->transform().set_parent(parent, true);
+  world.awaken(*root);
+  return root;
+}
+
+}  // namespace furrow

@@ -1,0 +1,74 @@
+// Scene and template files: JSON trees of objects with their components and
+// fields. A file that fails to load reports every error (file, object path,
+// field, reason) and leaves nothing of itself in the world.
+//
+//   {"objects": [
+//     {"name": "Tractor", "tag": "Player", "id": "tractor",
+//      "position": [0, 0, 5], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//      "components": [{"class": "tractorCon", "Arrow": "Tractor/Arrow", "cam1": "@drive_cam"}],
+//      "children": [{"name": "Arrow"}, {"use": "templates/checkpoint.json", "name": "CP1"}]}
+//   ]}
+//
+// References: "Root/Child" from a root of the same file (then from the live
+// scene), "@id" for a declared id, "./Child" and "../Sibling" from the owner.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Math.h"
+#include "platform/core/Reflect.h"
+
+namespace furrow {
+
+class World;
+class SceneObject;
+
+// Parsed content files, read once and shared.
+class ContentLibrary {
+ public:
+  explicit ContentLibrary(std::filesystem::path root);
+  const std::filesystem::path& root() const { return root_; }
+  // A file below the content root, by its relative name ("templates/bus.json").
+  // nullptr after logging an error when the name is unsafe or the file does not parse.
+  std::shared_ptr<const nlohmann::json> document(const std::string& relative);
+  // A file anywhere (a level designer's scene given on the command line).
+  std::shared_ptr<const nlohmann::json> document_at(const std::filesystem::path& file, const std::string& label);
+
+ private:
+  std::filesystem::path root_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
+};
+
+// True for names like "templates/bus.json": no absolute paths, no "..", plain characters.
+bool is_safe_content_name(std::string_view name);
+
+// Parses JSON text; nullptr after logging "SCENE: [label] ..." with the line and column.
+std::shared_ptr<const nlohmann::json> parse_scene_text(std::string_view text, const std::string& label);
+
+// Builds the objects of a scene document dormant, with references resolved.
+// Returns false (having logged every error and removed what it built) on any error.
+bool build_scene(World& world, const nlohmann::json& doc, const std::string& label, ContentLibrary* library,
+                 std::vector<SceneObject*>& roots_out);
+
+// Builds a document into the world and awakens it at once (tests, tools).
+bool load_scene_text(World& world, std::string_view json_text, const std::string& label = "inline",
+                     ContentLibrary* library = nullptr);
+
+// Copies a template into the live scene at a world pose, optionally under a parent.
+SceneObject* instantiate(World& world, const TemplateRef& tmpl, Vec3 position, Quat rotation,
+                         SceneObject* parent = nullptr, ContentLibrary* library = nullptr);
+
+// The library templates are read from when a loader has none of its own.
+void set_default_content_library(ContentLibrary* library);
+ContentLibrary* default_content_library();
+
+}  // namespace furrow

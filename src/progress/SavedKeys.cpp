@@ -1,0 +1,51 @@
+#include "progress/SavedKeys.h"
+
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+
+namespace furrow::progress {
+
+std::string vehicle_bought_key(int n) { return "V" + std::to_string(n) + "L"; }
+std::string vehicle_m_key(int n) { return "V" + std::to_string(n) + "M"; }
+
+const std::vector<SeedEntry>& seeding_list() {
+  static const std::vector<SeedEntry> list = [] {
+    std::vector<SeedEntry> l;
+    l.push_back({kPlayerCoin, 100});
+    l.push_back({vehicle_m_key(1), 1});
+    for (int n = 2; n <= 7; ++n) l.push_back({vehicle_m_key(n), 0});
+    l.push_back({kLock, 0});
+    l.push_back({vehicle_bought_key(0), 1});
+    for (int n = 1; n <= 7; ++n) l.push_back({vehicle_bought_key(n), 0});
+    l.push_back({kSM, 0});
+    l.push_back({kSV, 0});
+    l.push_back({kControl, 0});
+    l.push_back({kSound, 0});
+    return l;
+  }();
+  return list;
+}
+
+void seed_defaults(PrefStore& prefs) {
+  for (const SeedEntry& e : seeding_list())
+    if (!prefs.has_key(e.key)) prefs.set_int(e.key, e.value);
+}
+
+void apply_sound(World& world, int sound) {
+  if (sound == 0) world.set_master_volume(1.0f);
+  else if (sound == 1) world.set_master_volume(0.0f);
+}
+
+void raise_lock(PrefStore& prefs, int completed) {
+  if (prefs.get_int(kLock) < completed + 1) prefs.set_int(kLock, completed + 1);
+}
+
+bool buy_vehicle(PrefStore& prefs, int n, int price, int& balance) {
+  if (balance < price) return false;
+  balance -= price;
+  prefs.set_int(vehicle_bought_key(n), 1);
+  prefs.set_int(kPlayerCoin, balance);
+  return true;
+}
+
+}  // namespace furrow::progress

@@ -1,0 +1,48 @@
+// The one table of saved keys: names, the seeding list, and the rules that
+// read and write them (sound, unlocking levels, buying a vehicle).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace furrow {
+class PrefStore;
+class World;
+}  // namespace furrow
+
+namespace furrow::progress {
+
+inline constexpr const char* kPlayerCoin = "PlayerCoin";
+inline constexpr const char* kSV = "SV";
+inline constexpr const char* kSM = "SM";
+inline constexpr const char* kLock = "lock";
+inline constexpr const char* kControl = "Control";
+inline constexpr const char* kSound = "Sound";
+inline constexpr const char* kPolicyAgreed = "PolicyAgreed";
+
+// "V<n>L": vehicle n bought (any value but 0).
+std::string vehicle_bought_key(int n);
+// "V<n>M": seeded only.
+std::string vehicle_m_key(int n);
+
+struct SeedEntry {
+  std::string key;
+  int value;
+};
+// The defaults, in the order the main menu writes them (21 keys, no PolicyAgreed).
+const std::vector<SeedEntry>& seeding_list();
+
+// Writes each default whose key is missing; present values are never touched.
+void seed_defaults(PrefStore& prefs);
+
+// The sound switch: 0 gives volume 1, 1 gives volume 0, other values change nothing.
+void apply_sound(World& world, int sound);
+
+// After completing level `completed`: lock = completed + 1 when it was lower.
+void raise_lock(PrefStore& prefs, int completed);
+
+// Buys vehicle n at `price` from the working balance `balance`: false (nothing
+// written) when the balance is short; else the bought flag, then PlayerCoin.
+bool buy_vehicle(PrefStore& prefs, int n, int price, int& balance);
+
+}  // namespace furrow::progress

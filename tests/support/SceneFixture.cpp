@@ -1,0 +1,56 @@
+#include "SceneFixture.h"
+
+#include "Registration.h"
+#include "platform/ui/Button.h"
+
+namespace furrow::testing {
+
+SceneFixture::SceneFixture() {
+  register_all_types();
+  set_log_echo(false);
+  prefs_ = SqlitePrefStore::open(":memory:");
+  world_ = std::make_unique<World>();
+  world_->set_app(&app_);
+  world_->set_prefs(prefs_.get());
+}
+
+SceneFixture::~SceneFixture() { world_.reset(); }
+
+void SceneFixture::load(std::string_view json) {
+  if (!try_load(json)) {
+    std::string lines;
+    for (const auto& l : log_.lines()) lines += l + "\n";
+    FAIL() << "scene did not load:\n" << lines;
+  }
+}
+
+bool SceneFixture::try_load(std::string_view json) { return load_scene_text(*world_, json, "inline"); }
+
+SceneObject& SceneFixture::at(std::string_view path) {
+  SceneObject* o = world_->find_path(path);
+  if (!o) {
+    ADD_FAILURE() << "no object at '" << path << "'";
+    throw std::runtime_error("missing object");
+  }
+  return *o;
+}
+
+void SceneFixture::step(int frames) {
+  for (int i = 0; i < frames; ++i) world_->step_frame(kHeadlessFrameTime);
+}
+
+void SceneFixture::advance(double seconds) {
+  double end = world_->time().time + seconds - 1e-9;
+  while (world_->time().time < end) world_->step_frame(kHeadlessFrameTime);
+}
+
+bool SceneFixture::press(std::string_view path) {
+  Button* b = at(path).get_component<Button>();
+  if (!b) {
+    ADD_FAILURE() << "no button on '" << path << "'";
+    return false;
+  }
+  return b->press();
+}
+
+}  // namespace furrow::testing
