@@ -178,8 +178,9 @@ class Reflector {
  public:
   explicit Reflector(TypeInfo& info) : info_(info) {}
 
-  template <class F>
-  Reflector& field(std::string name, F T::*member) {
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  Reflector& field(std::string name, F B::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldCodec<F>::kind;

@@ -1,0 +1,54 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace furrow {
+
+namespace {
+constexpr const char* kNames[] = {"Left", "Right", "Up", "Down", "A", "D", "W", "S", "Escape", "Shift", "Space", "Return"};
+}
+
+const char* key_name(Key k) {
+  auto i = static_cast<std::size_t>(k);
+  return i < std::size(kNames) ? kNames[i] : "?";
+}
+
+Key key_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    std::string_view n = kNames[i];
+    if (n.size() == name.size() &&
+        std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return static_cast<Key>(i);
+  }
+  if (name == "back") return Key::Escape;
+  return Key::Count;
+}
+
+void Input::press(Key k) { queued_down_[index(k)] = true; }
+void Input::release(Key k) { queued_up_[index(k)] = true; }
+void Input::set_axis(const std::string& name, float value) { queued_axes_[name] = value; }
+
+float Input::axis(std::string_view name) const {
+  auto it = axes_.find(name);
+  return it == axes_.end() ? 0.0f : it->second;
+}
+
+void Input::sample_input(World&) {
+  for (std::size_t i = 0; i < kKeys; ++i) {
+    down_[i] = queued_down_[i];
+    up_[i] = queued_up_[i];
+    if (down_[i]) held_[i] = true;
+    if (up_[i]) held_[i] = false;
+    queued_down_[i] = queued_up_[i] = false;
+  }
+  for (auto& [n, v] : queued_axes_) axes_[n] = v;
+  queued_axes_.clear();
+}
+
+void Input::attach(World& world) {
+  world.add_system(this);
+  world.set_service<Input>(this);
+}
+
+}  // namespace furrow

@@ -1,0 +1,50 @@
+// Input for one frame: keys that went down or up, keys held, and the virtual
+// joystick's axes ("Vertical", "Horizontal", "run"). The windowed front-end
+// feeds it from SDL; tests and scripted play set it directly.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/core/World.h"
+
+namespace furrow {
+
+enum class Key { Left, Right, Up, Down, A, D, W, S, Escape, Shift, Space, Return, Count };
+
+const char* key_name(Key k);
+// Key by name ("left", "A", "Escape"...), case-insensitive; Key::Count when unknown.
+Key key_from_name(std::string_view name);
+
+class Input final : public FrameSystem {
+ public:
+  // Queue an event for the next frame's sampling.
+  void press(Key k);
+  void release(Key k);
+  void set_axis(const std::string& name, float value);
+
+  // This frame.
+  bool key_down(Key k) const { return down_[index(k)]; }
+  bool key_up(Key k) const { return up_[index(k)]; }
+  bool key_held(Key k) const { return held_[index(k)]; }
+  float axis(std::string_view name) const;
+
+  // The virtual-input facility's key queries (the same keys, reported the same frame).
+  bool virtual_key_down(Key k) const { return key_down(k); }
+
+  void sample_input(World& world) override;
+
+  // Installs itself in the world (service and frame system).
+  void attach(World& world);
+
+ private:
+  static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
+  std::array<bool, kKeys> down_{}, up_{}, held_{};
+  std::array<bool, kKeys> queued_down_{}, queued_up_{};
+  std::map<std::string, float, std::less<>> axes_, queued_axes_;
+};
+
+}  // namespace furrow
