@@ -18,7 +18,8 @@ namespace {
 ContentLibrary* g_default_library = nullptr;
 
 struct Scope {
-  std::vector<SceneObject*> roots;
+  // Roots by the names they had in their file (a template's root may be renamed where it is used).
+  std::vector<std::pair<std::string, SceneObject*>> roots;
   std::map<std::string, SceneObject*, std::less<>> ids;
   const Scope* outer = nullptr;
 };
@@ -46,7 +47,7 @@ class Builder final : public LoadSink {
     const json& objects = doc["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i) {
       if (SceneObject* o = build_object(objects[i], parent, scope, "objects[" + std::to_string(i) + "]")) {
-        scope.roots.push_back(o);
+        scope.roots.emplace_back(o->name(), o);
         roots.push_back(o);
       }
     }
@@ -150,7 +151,7 @@ class Builder final : public LoadSink {
       obj = build_object((*doc)["objects"][0], parent, inner, use->get<std::string>());
       --depth_;
       if (!obj) return nullptr;
-      inner.roots.push_back(obj);
+      inner.roots.emplace_back(obj->name(), obj);
     } else {
       auto name = j.find("name");
       if (name == j.end() || !name->is_string()) {
@@ -254,12 +255,12 @@ class Builder final : public LoadSink {
     field_.clear();
   }
 
-  SceneObject* find_in(const std::vector<SceneObject*>& roots, std::string_view path) {
+  SceneObject* find_in(const std::vector<std::pair<std::string, SceneObject*>>& roots, std::string_view path) {
     std::size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     SceneObject* cur = nullptr;
-    for (SceneObject* r : roots)
-      if (r->name() == head) {
+    for (const auto& [name, r] : roots)
+      if (name == head) {
         cur = r;
         break;
       }
@@ -340,20 +341,9 @@ std::shared_ptr<const json> parse_scene_text(std::string_view text, const std::s
   try {
     return std::make_shared<const json>(json::parse(text.begin(), text.end()));
   } catch (const json::parse_error& e) {
-    // nlohmann reports a byte offset; turn it into line and column for the author.
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
     std::string what = e.what();
     if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-    log_line("SCENE: [" + label + "] line " + std::to_string(line) + ", column " + std::to_string(col) +
-             ": not valid JSON (" + what + ")");
+    log_line("SCENE: [" + label + "] not valid JSON: " + what);
     return nullptr;
   }
 }
