@@ -57,9 +57,10 @@ Vec3 Quat::to_euler() const {
 }
 
 float angle_between(const Quat& a, const Quat& b) {
-  float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-  d = std::min(d, 1.0f);
-  return 2.0f * std::acos(d) * kRadToDeg;
+  // atan2 keeps precision for small angles, where acos of a dot product does not.
+  Quat d = a.inverse() * b;
+  float v = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  return 2.0f * std::atan2(v, std::fabs(d.w)) * kRadToDeg;
 }
 
 }  // namespace furrow

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/core/Log.h"
+#include "platform/prefs/PrefStore.h"
+
+namespace furrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StoreDir : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() /
+                 ("furrow-prefs-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path file = dir / "prefs.sqlite";
+  void SetUp() override {
+    set_log_echo(false);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+};
+
+TEST_F(StoreDir, ValuesLastAcrossReopening) {
+  {
+    auto s = SqlitePrefStore::open(file);
+    EXPECT_TRUE(s->persistent());
+    EXPECT_FALSE(s->has_key("lock"));
+    EXPECT_EQ(s->get_int("lock"), 0) << "a missing key reads as 0";
+    EXPECT_TRUE(s->set_int("lock", 7));
+    EXPECT_TRUE(s->set_int("PlayerCoin", -2147483647 - 1));
+    EXPECT_TRUE(s->set_int("lock", 8));
+  }
+  auto s = SqlitePrefStore::open(file);
+  EXPECT_EQ(s->get_int("lock"), 8);
+  EXPECT_EQ(s->get_int("PlayerCoin"), -2147483647 - 1);
+  EXPECT_FALSE(s->has_key("Lock")) << "keys are case-sensitive";
+}
+
+TEST_F(StoreDir, KeysThatLookLikeSqlAreJustKeys) {
+  const std::string key = "x'); DROP TABLE prefs; --";
+  {
+    auto s = SqlitePrefStore::open(file);
+    s->set_int(key, 3);
+    s->set_int("SM", 2);
+  }
+  auto s = SqlitePrefStore::open(file);
+  EXPECT_EQ(s->get_int(key), 3);
+  EXPECT_EQ(s->get_int("SM"), 2);
+}
+
+// Whatever was in the file, the game starts, says what happened, and keeps the old file.
+TEST_F(StoreDir, AnUnusableFileIsMovedAsideAndPlayStartsEmpty) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+  };
+  const Case cases[] = {
+      {"garbage", [](const fs::path& f) { std::ofstream(f) << std::string(5000, 'x'); }},
+      {"truncated",
+       [](const fs::path& f) {
+         {
+           auto s = SqlitePrefStore::open(f);
+           for (int i = 0; i < 200; ++i) s->set_int("key" + std::to_string(i), i);
+         }
+         fs::resize_file(f, 1500);
+       }},
+      {"directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    c.spoil(file);
+    LogCapture log;
+    auto s = SqlitePrefStore::open(file);
+    EXPECT_TRUE(log.contains_text("PREFS: store '" + file.string() + "' can't be used")) << c.what;
+    ASSERT_TRUE(s->moved_aside()) << c.what;
+    EXPECT_TRUE(fs::exists(*s->moved_aside())) << c.what << ": the old file is kept, never deleted";
+    EXPECT_TRUE(s->persistent()) << c.what;
+    EXPECT_EQ(s->size(), 0u) << c.what;
+    EXPECT_TRUE(s->set_int("lock", 3)) << c.what;
+    EXPECT_EQ(SqlitePrefStore::open(file)->get_int("lock"), 3) << c.what;
+  }
+}
+
+TEST_F(StoreDir, AStoreThatCannotBeWrittenKeepsValuesForTheRunAndSaysSo) {
+  {
+    auto s = SqlitePrefStore::open(file);
+    s->set_int("lock", 4);
+  }
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes through read-only permissions";
+  fs::permissions(file, fs::perms::owner_read);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  LogCapture log;
+  auto s = SqlitePrefStore::open(file);
+  EXPECT_EQ(s->get_int("lock"), 4);
+  EXPECT_FALSE(s->set_int("lock", 5));
+  EXPECT_EQ(s->get_int("lock"), 5) << "the value holds for this run";
+  EXPECT_TRUE(log.contains_text("could not save 'lock' = 5"));
+}
+
+// A child process writes an increasing counter and is killed at a random moment,
+// many times over: the store always opens and holds a value the child committed.
+TEST_F(StoreDir, SurvivesBeingKilledAtAnyMoment) {
+  std::mt19937 rng(12345);
+  int last_seen = 0;
+  for (int round = 0; round < 40; ++round) {
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipefd[0]);
+      auto s = SqlitePrefStore::open(file);
+      int v = s->get_int("counter");
+      for (;;) {
+        ++v;
+        if (!s->set_int("counter", v)) ::_exit(3);
+        s->set_int("mirror", v);
+        // Tell the parent what is committed before the next write starts.
+        if (::write(pipefd[1], &v, sizeof v) != sizeof v) ::_exit(4);
+      }
+    }
+    ::close(pipefd[1]);
+    std::uniform_int_distribution<int> wait_us(200, 20000);
+    ::usleep(static_cast<useconds_t>(wait_us(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    int committed = last_seen, v = 0;
+    while (::read(pipefd[0], &v, sizeof v) == sizeof v) committed = v;
+    ::close(pipefd[0]);
+    LogCapture log;
+    auto s = SqlitePrefStore::open(file);
+    EXPECT_FALSE(s->moved_aside()) << "round " << round << ": the store was damaged";
+    int now = s->get_int("counter");
+    EXPECT_GE(now, committed) << "round " << round << ": a committed value was lost";
+    EXPECT_LE(now, committed + 1) << "round " << round << ": a value the child never wrote";
+    EXPECT_GE(now, last_seen);
+    last_seen = now;
+  }
+  EXPECT_GT(last_seen, 40) << "the child made progress";
+}
+
+TEST(DataDir, FollowsTheEnvironment) {
+  ::setenv("FURROW_DATA_DIR", "/tmp/furrow-x", 1);
+  EXPECT_EQ(default_data_dir(), fs::path("/tmp/furrow-x"));
+  ::unsetenv("FURROW_DATA_DIR");
+  ::setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
+  EXPECT_EQ(default_data_dir(), fs::path("/tmp/xdg/furrow"));
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace furrow
