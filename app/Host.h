@@ -35,7 +35,8 @@ class Host {
   // Loads a scene now (by build name, or a scene file); false when it did not load.
   bool load(const std::string& name_or_file);
   bool load_index(int index);
-  void step(float dt = kHeadlessFrameTime) { world_.step_frame(dt); }
+  // Runs one frame and keeps its wall time for the frame statistics.
+  void step(float dt = kHeadlessFrameTime);
   // Runs frames until `frames` ran or the game quit; returns the frames run.
   std::uint64_t run_frames(std::uint64_t frames, float dt = kHeadlessFrameTime);
 
@@ -45,6 +46,13 @@ class Host {
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
 
+  struct FrameTimes {
+    std::uint64_t frames = 0;  // after start-up (the first frame starts the scene)
+    double total_us = 0;
+    double worst_us = 0;
+  };
+  const FrameTimes& frame_times() const { return times_; }
+
  private:
   HostOptions options_;
   App app_;
@@ -52,6 +60,8 @@ class Host {
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
   World world_;
+  FrameTimes times_;
+  std::uint64_t steps_ = 0;
 };
 
 }  // namespace furrow
