@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Autopilot.h"
 #include "Host.h"
 #include "Script.h"
 #include "platform/core/Log.h"
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s:%s\n", script_file.c_str(), error.c_str());
       return 2;
     }
-    furrow::ScriptRunner runner(host);
+    furrow::PlayerAutopilot autopilot;
+    furrow::ScriptRunner runner(host, &autopilot);
     furrow::ScriptResult r = runner.run(*parsed);
     if (stats) print_stats(host.frame_times());
     if (!r.ok) {
