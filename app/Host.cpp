@@ -31,6 +31,7 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   world_.set_app(&app_);
   world_.set_prefs(prefs_.get());
   registry_->attach(world_);
+  input_.attach(world_);
 }
 
 Host::~Host() {

@@ -9,6 +9,7 @@
 
 #include "platform/core/App.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
@@ -45,6 +46,7 @@ class Host {
   PrefStore& prefs() { return *prefs_; }
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
+  Input& input() { return input_; }
 
   struct FrameTimes {
     std::uint64_t frames = 0;  // after start-up (the first frame starts the scene)
@@ -59,6 +61,7 @@ class Host {
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
+  Input input_;
   World world_;
   FrameTimes times_;
   std::uint64_t steps_ = 0;

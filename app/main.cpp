@@ -2,7 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +13,7 @@
 #include "Host.h"
 #include "Script.h"
 #include "platform/core/Log.h"
+#include "platform/render/GameWindow.h"
 
 namespace {
 
@@ -37,7 +41,9 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", data_dir,
                  "Where saved progress is kept (default: $FURROW_DATA_DIR, else the XDG data directory)");
   cli.add_option("--content", content_dir, "The game's content folder (default: the shipped content)");
-  cli.add_flag("--headless", headless, "Run without a window");
+  bool window = false;
+  cli.add_flag("--headless", headless, "Run without a window (the default where there is no display)");
+  cli.add_flag("--window", window, "Open a window (the default where there is a display)");
   cli.add_option("--frames", frames, "Run this many frames, then exit (0: until the game quits)");
   cli.add_option("--script", script_file, "Play a script (see the README) and exit 0 when every expectation held");
   cli.add_option("--scene", scene, "Start at this scene (a name of the build order, or a scene file)");
@@ -50,7 +56,22 @@ int main(int argc, char** argv) {
   furrow::Host host(options);
   if (!host.start()) return 2;
   if (!(scene.empty() ? host.load_index(0) : host.load(scene))) return 2;
-  (void)headless;
+  if (headless && window) {
+    std::fprintf(stderr, "furrow: --headless and --window exclude each other\n");
+    return 2;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool windowed = window || (!headless && ((display && *display) || (wayland && *wayland)));
+  furrow::GameWindow game_window;
+  if (windowed) {
+    std::string why;
+    if (!game_window.open(host.world(), host.app().product_name(), 1280, 720, why)) {
+      std::fprintf(stderr, "furrow: can't open a window (%s)%s\n", why.c_str(), window ? "" : "; running headless");
+      if (window) return 2;
+      windowed = false;
+    }
+  }
 
   if (!script_file.empty()) {
     std::ifstream in(script_file, std::ios::binary);
@@ -68,6 +89,13 @@ int main(int argc, char** argv) {
     }
     furrow::PlayerAutopilot autopilot;
     furrow::ScriptRunner runner(host, &autopilot);
+    runner.windowed = windowed;
+    runner.screenshot = [&](const std::string& file) {
+      std::string why;
+      bool ok = game_window.screenshot(host.world(), file, 1, why);
+      if (!ok) std::fprintf(stderr, "furrow: %s\n", why.c_str());
+      return ok;
+    };
     furrow::ScriptResult r = runner.run(*parsed);
     if (stats) print_stats(host.frame_times());
     if (!r.ok) {
@@ -82,8 +110,17 @@ int main(int argc, char** argv) {
 
   std::uint64_t limit = frames == 0 ? UINT64_MAX : frames;
   std::uint64_t ran = 0;
+  auto last = std::chrono::steady_clock::now();
   while (ran < limit && !host.app().quit_requested()) {
-    host.step();
+    if (windowed) {
+      // In a window the frame time is measured (vsync paces it), within sane bounds.
+      auto now = std::chrono::steady_clock::now();
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      host.step(std::clamp(dt, 0.001f, 0.1f));
+    } else {
+      host.step();
+    }
     ++ran;
   }
   std::printf("furrow: ran %llu frames\n", static_cast<unsigned long long>(ran));
