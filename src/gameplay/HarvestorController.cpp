@@ -4,9 +4,7 @@
 
 namespace furrow {
 
-void HarvestorController::reflect(Reflector<HarvestorController>& r) {
-  r.field("Wheat", &HarvestorController::Wheat);
-}
+void HarvestorController::reflect(Reflector<HarvestorController>& r) { r.field("Wheat", &HarvestorController::Wheat); }
 FURROW_IMPLEMENT(HarvestorController)
 
 void HarvestorController::on_trigger_enter(SceneObject& other) {

@@ -27,16 +27,30 @@ namespace furrow {
 void register_gameplay_types() {
   for (const TypeInfo* t : {
            // mission controller
-           &gameplaycontroller::static_type(), &Mission::static_type(), &MapCamera::static_type(),
+           &gameplaycontroller::static_type(),
+           &Mission::static_type(),
+           &MapCamera::static_type(),
            // tractor and field triggers
-           &tractorCon::static_type(), &CheckpointHelper::static_type(), &TrailController::static_type(),
-           &wheatCutter::static_type(), &HarvestorController::static_type(), &OnTrigger::static_type(),
+           &tractorCon::static_type(),
+           &CheckpointHelper::static_type(),
+           &TrailController::static_type(),
+           &wheatCutter::static_type(),
+           &HarvestorController::static_type(),
+           &OnTrigger::static_type(),
            &pickhlls::static_type(),
            // walkers and keyboard driving
-           &Human_Controller::static_type(), &movetoward::static_type(), &DummyUI::static_type(),
+           &Human_Controller::static_type(),
+           &movetoward::static_type(),
+           &DummyUI::static_type(),
            // level scenarios
-           &l11::static_type(), &l1s::static_type(), &level9::static_type(), &m5::static_type(),
-           &fruits::static_type(), &fruits1::static_type(), &animalonof::static_type(), &final::static_type(),
+           &l11::static_type(),
+           &l1s::static_type(),
+           &level9::static_type(),
+           &m5::static_type(),
+           &fruits::static_type(),
+           &fruits1::static_type(),
+           &animalonof::static_type(),
+           &final::static_type(),
            &manscollider::static_type(),
        })
     types().add(*t);

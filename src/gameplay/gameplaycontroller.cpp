@@ -80,21 +80,21 @@ struct LevelRow {
 const std::array<LevelRow, gameplaycontroller::kLevelCount>& level_table() {
   using G = gameplaycontroller;
   static const std::array<LevelRow, G::kLevelCount> table{{
-      {{{&G::cf, false}, {&G::Sliderer, false}}, 100},                  // 0
-      {{{&G::cf, true}, {&G::tc, false}, {&G::Sliderer, false}}, 100},  // 1
-      {{{&G::cf, false}, {&G::tc, true}, {&G::Sliderer, false}}, 100},  // 2
-      {{{&G::cf, false}, {&G::Sliderer, false}}, 100},                  // 3
-      {{{&G::cf, false}, {&G::plogh, false}}, 42},                      // 4
-      {{{&G::plogh, true}, {&G::cf, true}, {&G::tc, false}}, 25},       // 5
-      {{{&G::cf, false}, {&G::tc, true}, {&G::sedr, false}}, 80},       // 6
+      {{{&G::cf, false}, {&G::Sliderer, false}}, 100},                    // 0
+      {{{&G::cf, true}, {&G::tc, false}, {&G::Sliderer, false}}, 100},    // 1
+      {{{&G::cf, false}, {&G::tc, true}, {&G::Sliderer, false}}, 100},    // 2
+      {{{&G::cf, false}, {&G::Sliderer, false}}, 100},                    // 3
+      {{{&G::cf, false}, {&G::plogh, false}}, 42},                        // 4
+      {{{&G::plogh, true}, {&G::cf, true}, {&G::tc, false}}, 25},         // 5
+      {{{&G::cf, false}, {&G::tc, true}, {&G::sedr, false}}, 80},         // 6
       {{{&G::cf, false}, {&G::wtnk, true}, {&G::Sliderer, false}}, 100},  // 7
-      {{{&G::cf, false}, {&G::wtnk, false}}, 45},                       // 8
-      {{{&G::cf, false}, {&G::Sliderer, false}}, 100},                  // 9
-      {{{&G::cf, false}, {&G::sedr, true}}, 80},                        // 10
+      {{{&G::cf, false}, {&G::wtnk, false}}, 45},                         // 8
+      {{{&G::cf, false}, {&G::Sliderer, false}}, 100},                    // 9
+      {{{&G::cf, false}, {&G::sedr, true}}, 80},                          // 10
       {{{&G::cf, false}, {&G::rber, true}, {&G::Sliderer, false}}, 100},  // 11
-      {{{&G::cf, false}, {&G::Sliderer, false}}, 100},                  // 12
+      {{{&G::cf, false}, {&G::Sliderer, false}}, 100},                    // 12
       {{{&G::cf, false}, {&G::rber, true}, {&G::Sliderer, false}}, 100},  // 13
-      {{{&G::cf, false}, {&G::pflg, false}}, 40},                       // 14
+      {{{&G::cf, false}, {&G::pflg, false}}, 40},                         // 14
   }};
   return table;
 }

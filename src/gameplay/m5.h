@@ -1,9 +1,9 @@
 // The bus level: the bus parks at its arrival point and the animals walk; the end volume completes.
 #pragma once
 
-#include "platform/core/Behaviour.h"
 #include <string>
 #include <vector>
+#include "platform/core/Behaviour.h"
 
 namespace furrow {
 

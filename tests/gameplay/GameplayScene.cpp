@@ -14,7 +14,8 @@ json obj(const std::string& name, bool active = true, json components = json::ar
 
 json button(const std::string& name, const std::string& operation, const std::string& target = "Controller") {
   return obj(name, true,
-             json::array({{{"class", "Button"}, {"on_click", json::array({{{"target", target}, {"operation", operation}}})}}}));
+             json::array(
+                 {{{"class", "Button"}, {"on_click", json::array({{{"target", target}, {"operation", operation}}})}}}));
 }
 
 json text(const std::string& name) { return obj(name, true, json::array({{{"class", "Text"}}})); }
@@ -23,29 +24,28 @@ json text(const std::string& name) { return obj(name, true, json::array({{{"clas
 
 json gameplay_scene(const GameplaySceneOptions& o) {
   json roots = json::array();
-  roots.push_back(obj(
-      "UI", true, json::array(),
-      json::array({
-          obj("GamePlayPanel", true, json::array(),
-              json::array({text("TimeTxt"),
-                           obj("Sliderer", true, json::array({{{"class", "Slider"}}})),
-                           button("Pause", "OnClickPause"),
-                           obj("GrainBTNs", true,
-                               json::array({{{"class", "Button"},
-                                             {"on_click", json::array({{{"target", "Controller"},
-                                                                        {"operation", "OnClickGrains"}}})}}}))})),
-          obj("MissionsPanel", true, json::array(), json::array({text("MissionText")})),
-          obj("CompletePanel", false, json::array(),
-              json::array({button("Next", "OnClickNext"), button("Restart", "OnClickRestart"),
-                           button("MainMenu", "OnClickMainMenu")})),
-          obj("FailedPanel", false, json::array(),
-              json::array({button("Restart", "OnClickRestart"), button("MainMenu", "OnClickMainMenu")})),
-          obj("PausePanel", false, json::array(),
-              json::array({button("Resume", "OnClickResume"), button("Restart", "OnClickRestart"),
-                           button("MainMenu", "OnClickMainMenu")})),
-          obj("cf"),
-          obj("tc"),
-      })));
+  roots.push_back(
+      obj("UI", true, json::array(),
+          json::array({
+              obj("GamePlayPanel", true, json::array(),
+                  json::array({text("TimeTxt"), obj("Sliderer", true, json::array({{{"class", "Slider"}}})),
+                               button("Pause", "OnClickPause"),
+                               obj("GrainBTNs", true,
+                                   json::array({{{"class", "Button"},
+                                                 {"on_click", json::array({{{"target", "Controller"},
+                                                                            {"operation", "OnClickGrains"}}})}}}))})),
+              obj("MissionsPanel", true, json::array(), json::array({text("MissionText")})),
+              obj("CompletePanel", false, json::array(),
+                  json::array({button("Next", "OnClickNext"), button("Restart", "OnClickRestart"),
+                               button("MainMenu", "OnClickMainMenu")})),
+              obj("FailedPanel", false, json::array(),
+                  json::array({button("Restart", "OnClickRestart"), button("MainMenu", "OnClickMainMenu")})),
+              obj("PausePanel", false, json::array(),
+                  json::array({button("Resume", "OnClickResume"), button("Restart", "OnClickRestart"),
+                               button("MainMenu", "OnClickMainMenu")})),
+              obj("cf"),
+              obj("tc"),
+          })));
   roots.push_back(obj("Props", true, json::array(),
                       json::array({obj("plogh"), obj("sedr"), obj("wtnk"), obj("pflg"), obj("rber")})));
   roots.push_back(obj("ChaseCam", true, json::array({{{"class", "FollowCamera"}}})));
@@ -129,16 +129,35 @@ json stage_root() {
   cam1["tag"] = "MainCamera";
   return obj("Stage", true, json::array(),
              json::array({
-                 obj("ParticlesGrains", false), obj("QuadGrains", false), obj("Arrow"), obj("cylinder", false),
-                 obj("WheatDropCamera", false), cam1, obj("Cam2", false),
+                 obj("ParticlesGrains", false),
+                 obj("QuadGrains", false),
+                 obj("Arrow"),
+                 obj("cylinder", false),
+                 obj("WheatDropCamera", false),
+                 cam1,
+                 obj("Cam2", false),
                  obj("Bus", true, json::array({body(), {{"class", "VehicleController"}}})),
                  obj("Trailer", true, json::array({body()})),
-                 f1, walker("F2", false, true),
-                 obj("cm", false), obj("co1"), obj("co2"), obj("cd1", false), obj("cd2", false),
-                 farmer, obj("Farmer2", true, json::array({{{"class", "SkinnedMeshRenderer"}, {"enabled", false}}})),
-                 obj("s1"), obj("s2"), obj("Can1"), obj("Can2", false),
-                 obj("effect1"), obj("effect2", false), obj("effect3", false),
-                 animal("Animal0"), animal("Animal1"), obj("AnimalFal0"), obj("AnimalFal1"),
+                 f1,
+                 walker("F2", false, true),
+                 obj("cm", false),
+                 obj("co1"),
+                 obj("co2"),
+                 obj("cd1", false),
+                 obj("cd2", false),
+                 farmer,
+                 obj("Farmer2", true, json::array({{{"class", "SkinnedMeshRenderer"}, {"enabled", false}}})),
+                 obj("s1"),
+                 obj("s2"),
+                 obj("Can1"),
+                 obj("Can2", false),
+                 obj("effect1"),
+                 obj("effect2", false),
+                 obj("effect3", false),
+                 animal("Animal0"),
+                 animal("Animal1"),
+                 obj("AnimalFal0"),
+                 obj("AnimalFal1"),
              }));
 }
 

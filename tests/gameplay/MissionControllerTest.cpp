@@ -74,9 +74,9 @@ TEST_F(Controller, StartUpAppliesTheLevelsRowAndPointsCameraAndMapAtItsVehicle) 
       {13, {"Props/rber"}, {"UI/cf", "UI/GamePlayPanel/Sliderer"}, 100},
       {14, {}, {"UI/cf", "Props/pflg"}, 40},
   };
-  const std::vector<std::string> switchable = {"UI/cf",        "UI/tc",       "UI/GamePlayPanel/Sliderer",
-                                               "Props/plogh",  "Props/sedr",  "Props/wtnk",
-                                               "Props/pflg",   "Props/rber"};
+  const std::vector<std::string> switchable = {"UI/cf",       "UI/tc",      "UI/GamePlayPanel/Sliderer",
+                                               "Props/plogh", "Props/sedr", "Props/wtnk",
+                                               "Props/pflg",  "Props/rber"};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     fresh();
@@ -88,9 +88,12 @@ TEST_F(Controller, StartUpAppliesTheLevelsRowAndPointsCameraAndMapAtItsVehicle) 
       return std::find(v.begin(), v.end(), p) != v.end();
     };
     for (const std::string& p : switchable) {
-      if (listed(c.on, p)) f->at(p).set_active(false);
-      else if (listed(c.off, p)) f->at(p).set_active(true);
-      else f->at(p).set_active(c.level % 2 == 1);
+      if (listed(c.on, p))
+        f->at(p).set_active(false);
+      else if (listed(c.off, p))
+        f->at(p).set_active(true);
+      else
+        f->at(p).set_active(c.level % 2 == 1);
     }
     f->step();
 
@@ -133,8 +136,8 @@ TEST_F(Controller, StartUpResetsTheFieldsOthersWriteAndTheTimeScale) {
 }
 
 TEST_F(Controller, CountdownFormatsWholeSecondsWithAtLeastTwoDigits) {
-  const std::vector<std::pair<float, std::string>> cases = {
-      {7, "07"}, {120, "120"}, {0, "00"}, {9, "09"}, {10, "10"}, {59, "59"}, {-3, "-03"}};
+  const std::vector<std::pair<float, std::string>> cases = {{7, "07"},  {120, "120"}, {0, "00"},  {9, "09"},
+                                                            {10, "10"}, {59, "59"},   {-3, "-03"}};
   for (const auto& [seconds, shown] : cases) EXPECT_EQ(gameplaycontroller::format_00(seconds), shown) << seconds;
 }
 
@@ -336,7 +339,8 @@ TEST_F(Controller, ASavedLevelOutsideTheLadderIsLoggedAndLevelZeroIsPlayed) {
     SCOPED_TRACE(sm);
     fresh();
     start(sm);
-    EXPECT_TRUE(f->log().contains_text("saved level SM = " + std::to_string(sm) + " is outside 0..14; playing level 0"));
+    EXPECT_TRUE(
+        f->log().contains_text("saved level SM = " + std::to_string(sm) + " is outside 0..14; playing level 0"));
     EXPECT_EQ(gc().currentMission, 0);
     EXPECT_TRUE(f->active("Levels/L0"));
     EXPECT_EQ(f->prefs().get_int("SM"), sm);  // the store is left as it is
@@ -367,9 +371,9 @@ TEST_F(Controller, ALevelMissingFromTheTablesIsNamedInTheLog) {
 
 // Scene switching through a registry: the main menu at index 0, the gameplay scene at 1.
 struct SceneFlow : Controller {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("furrow-gameplay-" + std::to_string(::getpid()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("furrow-gameplay-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::unique_ptr<ContentLibrary> lib;
   std::unique_ptr<SceneRegistry> reg;
 
@@ -452,8 +456,8 @@ TEST_F(SceneFlow, AdCallsWithAndWithoutAnAdManagerNeverDisturbPlay) {
     play(3);
     gc().OnClickPause();  // sequence 0
     gc().OnClickResume();
-    gc().MissionFailedFun();  // sequence 2
-    gc().MissionCompleteFun();  // sequence 2
+    gc().MissionFailedFun();                         // sequence 2
+    gc().MissionCompleteFun();                       // sequence 2
     ASSERT_TRUE(f->press("UI/CompletePanel/Next"));  // sequence 1
     f->step(2);
     EXPECT_EQ(gc().currentMission, 4);

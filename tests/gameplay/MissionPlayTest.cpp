@@ -5,10 +5,10 @@
 // overlaps, as the physics step does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <vector>
 
 #include "GameplayScene.h"

@@ -50,7 +50,8 @@ TEST_F(Scenario, EachCrateTagSwapsItsCrateForTheThrownCopy) {
                                         "thrw": "thrw", "thrw2": "thrw2", "thrw3": "thrw3"}]},
       {"name": "frt1"}, {"name": "frt2"}, {"name": "frt3"},
       {"name": "thrw", "active": false}, {"name": "thrw2", "active": false}, {"name": "thrw3", "active": false},
-      {"name": "Hand", "tag": ")" + tag + R"("}]})");
+      {"name": "Hand", "tag": ")" +
+           tag + R"("}]})");
     g.step();
     g.world().send_trigger_enter(g.at("Truck"), g.at("Hand"));
     std::string s;
@@ -204,7 +205,8 @@ TEST_F(Scenario, EachCrateGoesOnTheVehicleAtItsSlot) {
     for (const char* n : {"bck1", "bck2", "bck3", "s1", "s2", "s3", "s4", "s5", "s6"})
       objs += std::string(R"({"name": ")") + n + R"(", "active": false},)";
     g.load(R"({"objects": [)" + objs + R"(
-      {"name": "Hand", "tag": ")" + c.tag + R"("},
+      {"name": "Hand", "tag": ")" +
+           c.tag + R"("},
       {"name": "Truck", "components": [{"class": "fruits", "frt1": "frt1", "frt11": "frt11", "frt2": "frt2",
         "frt22": "frt22", "frt3": "frt3", "frt33": "frt33", "bck1": "bck1", "bck2": "bck2", "bck3": "bck3",
         "s1": "s1", "s2": "s2", "s3": "s3", "s4": "s4", "s5": "s5", "s6": "s6"}]}]})");

@@ -202,8 +202,9 @@ TEST_F(Tractor, ACompletionVolumeCompletesOnEveryEntry) {
 
 TEST_F(Tractor, TheFirstMatchingTestDecides) {
   // A mission point named "A1" is only a mission point; a completion volume named "Loader" only completes.
-  start(0, json::array({thing("A1", "Mission", {trigger(), marker(), {{"class", "MeshRenderer"}}}, {thing("Park", "Untagged")}),
-                        thing("Loader", "Complete", {marker()})}));
+  start(0, json::array(
+               {thing("A1", "Mission", {trigger(), marker(), {{"class", "MeshRenderer"}}}, {thing("Park", "Untagged")}),
+                thing("Loader", "Complete", {marker()})}));
   touch("Things/A1");
   EXPECT_TRUE(f->get<VehicleController>("Stage/Bus").player_control);
   EXPECT_TRUE(f->get<MeshRenderer>("Things/A1").enabled());
@@ -398,7 +399,8 @@ TEST_F(Tractor, TheLoaderParksAndFreezesTractorAndTrailerAndSwapsTheFarmer) {
 
 TEST_F(Tractor, TheWheatDropStopsTheCountdownAndCompletesTenSecondsLater) {
   start(3,
-        json::array({thing("Drop", "DropWheat", {marker()}, {thing("Spot", "Untagged", {}, {}, {40, 0, 40}, {0, 180, 0})})}),
+        json::array(
+            {thing("Drop", "DropWheat", {marker()}, {thing("Spot", "Untagged", {}, {}, {40, 0, 40}, {0, 180, 0})})}),
         8);
   run(7.1);  // 6 s left on the countdown
   ASSERT_EQ(f->get<Text>("UI/GamePlayPanel/TimeTxt").text, "06");
