@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/adclients/AdClients.h"
 #include "platform/core/App.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
@@ -20,6 +21,7 @@ struct HostOptions {
   std::filesystem::path data_dir;     // empty: default_data_dir()
   std::filesystem::path prefs_file;   // empty: data_dir / prefs.sqlite; ":memory:" for none
   AppSettings app = default_app_settings();
+  AdFill ad_fill;  // how the desktop ad clients answer
 };
 
 // Where the shipped content lives: $FURROW_CONTENT_DIR, else the source tree's content/.
@@ -44,6 +46,7 @@ class Host {
   PrefStore& prefs() { return *prefs_; }
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
+  AdClients& ad_clients() { return ad_clients_; }
 
  private:
   HostOptions options_;
@@ -51,6 +54,7 @@ class Host {
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
+  AdClients ad_clients_;  // outlives the world
   World world_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "Host.h"
 #include "platform/core/Log.h"
@@ -14,14 +15,27 @@ int main(int argc, char** argv) {
   std::uint64_t frames = 0;
   std::string content_dir;
   std::string data_dir;
+  std::string ad_fill;
   cli.add_option("--data-dir", data_dir, "Where saved progress is kept (default: $FURROW_DATA_DIR, else the XDG data directory)");
   cli.add_option("--content", content_dir, "The game's content folder (default: the shipped content)");
+  cli.add_option("--ad-fill", ad_fill,
+                 "How the desktop ad clients answer, e.g. admob=ready,applovin=none,startapp=ready,videoads=none"
+                 " (all=none; latency=FRAMES, close=FRAMES); default: every client fills");
   cli.add_flag("--headless", headless, "Run without a window");
   cli.add_option("--frames", frames, "With --headless: run this many frames, then exit (0: until the game quits)");
   CLI11_PARSE(cli, argc, argv);
 
   if (!data_dir.empty()) options.data_dir = data_dir;
   if (!content_dir.empty()) options.content_dir = content_dir;
+  if (!ad_fill.empty()) {
+    std::string why;
+    std::optional<furrow::AdFill> fill = furrow::AdFill::parse(ad_fill, why);
+    if (!fill) {
+      std::fprintf(stderr, "furrow: --ad-fill: %s\n", why.c_str());
+      return 2;
+    }
+    options.ad_fill = *fill;
+  }
 
   furrow::Host host(options);
   if (!host.start()) return 2;
