@@ -95,20 +95,22 @@ void AdMob::HideAdmobNative() {
   if (nativeExpressAdView) nativeExpressAdView->hide();
 }
 
-void AdMob::RequestInterstitial(const std::string& adUnitId) {
+std::shared_ptr<InterstitialAd> AdMob::load_interstitial(const std::string& adUnitId) {
   AdMobClient* c = client();
-  if (!c) return;
-  interstitial = c->create_interstitial(unit_for(adUnitId, kTestInterstitial));
-  interstitial->load(createAdRequest());
+  if (!c) return nullptr;
+  auto ad = c->create_interstitial(unit_for(adUnitId, kTestInterstitial));
+  ad->load(createAdRequest());
+  return ad;
+}
+
+void AdMob::RequestInterstitial(const std::string& adUnitId) {
+  if (auto ad = load_interstitial(adUnitId)) interstitial = std::move(ad);
 }
 
 bool AdMob::ShowInterstitial() { return interstitial && interstitial->is_loaded() && interstitial->show(); }
 
 void AdMob::RequestHouseInterstitial(const std::string& adUnitId) {
-  AdMobClient* c = client();
-  if (!c) return;
-  houseInterstitial = c->create_interstitial(unit_for(adUnitId, kTestInterstitial));
-  houseInterstitial->load(createAdRequest());
+  if (auto ad = load_interstitial(adUnitId)) houseInterstitial = std::move(ad);
 }
 
 bool AdMob::ShowHouseInterstitial() {

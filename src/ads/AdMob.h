@@ -69,6 +69,7 @@ class AdMob {
   std::string unit_for(const std::string& configured, const char* test_unit) const;
   AdRequest createAdRequest() const { return AdRequest{}; }
   std::vector<AdSubscription> subscribe_view(AdView& view, bool native);
+  std::shared_ptr<InterstitialAd> load_interstitial(const std::string& adUnitId);
 
   World* world_ = nullptr;
   bool reported_missing_ = false;

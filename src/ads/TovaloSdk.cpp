@@ -57,14 +57,15 @@ void TovaloSdk::reflect(Reflector<TovaloSdk>& r) {
 }
 FURROW_IMPLEMENT(TovaloSdk)
 
-TovaloSdk::TovaloSdk() : admobBannerSize(BannerSize::SmartBanner), adMob(std::make_unique<AdMob>()) {}
+TovaloSdk::TovaloSdk() : admobBannerSize(BannerSize::SmartBanner), adMob(std::make_unique<AdMob>()) { ++live_count_; }
 
-TovaloSdk::~TovaloSdk() = default;
+TovaloSdk::~TovaloSdk() { --live_count_; }
 
 // ---- single instance ----
 
 TovaloSdk* TovaloSdk::Instance() {
-  if (!_instance) {
+  // Callers ask every frame; with no manager at all there is nothing to search for.
+  if (!_instance && live_count_ > 0) {
     for (World* w : live_worlds()) {
       for (TovaloSdk* found : w->find_components<TovaloSdk>()) {
         if (found->object().destroy_pending()) continue;
@@ -286,9 +287,7 @@ void TovaloSdk::MoreFun() {
 
 void TovaloSdk::ShowSplashAd() {
   AdClients* c = clients();
-  if (!c) return;
-  LinkStartApp(world());
-  c->startapp().show_splash();
+  if (c) c->startapp().show_splash();
 }
 
 void TovaloSdk::SetGenderAge(AnalyticsGender gender, int age) {

@@ -105,6 +105,7 @@ class TovaloSdk : public Behaviour {
   AdClients* clients();
   bool initializing_ = false;
   bool reported_no_clients_ = false;
+  static inline int live_count_ = 0;  // managers that exist, in any world
 };
 
 }  // namespace furrow

@@ -17,11 +17,12 @@ const char* type_name(StartAppBannerType t) {
 }  // namespace
 
 bool StartAppClient::ensure_initialized() {
-  if (init_tried_) return initialized_;
-  init_tried_ = true;
+  if (initialized_) return true;
   std::optional<std::string> id = provider_ ? provider_() : std::nullopt;
   if (!id || id->empty()) {
-    log_error("ADS", "StartApp can't initialise: no application id (is there an ad manager in the scene?)");
+    if (!init_error_reported_)
+      log_error("ADS", "StartApp can't initialise: no application id (is there an ad manager in the scene?)");
+    init_error_reported_ = true;
     return false;
   }
   app_id_ = *id;

@@ -3,7 +3,8 @@
 //
 // NOTE: the client initialises itself on first use and takes its application id
 // from the provider the game installs (platform code knows no game class).
-// Without an id it reports its own initialisation error and shows nothing.
+// Without an id it reports its own initialisation error (once) and shows
+// nothing; it tries again at its next use.
 #pragma once
 
 #include <functional>
@@ -51,7 +52,7 @@ class StartAppClient {
   bool ensure_initialized();
   AdClients& hub_;
   IdProvider provider_;
-  bool init_tried_ = false;
+  bool init_error_reported_ = false;
   bool initialized_ = false;
   std::string app_id_;
   bool splash_shown_ = false;

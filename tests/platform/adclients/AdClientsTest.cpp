@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "SceneFixture.h"
@@ -231,6 +232,24 @@ TEST(AdClientStates, ClientsWithoutTheirIdOrSupportStayOff) {
   EXPECT_FALSE(c.video_ads().is_ready("video"));
   EXPECT_FALSE(c.startapp().ad_loaded());
   EXPECT_FALSE(c.startapp().has_banner(StartAppBannerPosition::Top));
+}
+
+TEST(AdClientStates, StartAppReportsAMissingIdOnceAndStartsWhenAnIdAppears) {
+  SceneFixture f;
+  StartAppClient& startapp = f.ad_clients().startapp();
+  std::optional<std::string> id;
+  startapp.set_application_id_provider([&] { return id; });
+  startapp.load_ad();
+  startapp.show_splash();
+  EXPECT_EQ(std::count_if(f.log().lines().begin(), f.log().lines().end(),
+                          [](const std::string& l) { return l.starts_with("ADS: StartApp can't initialise"); }),
+            1);
+  EXPECT_FALSE(startapp.initialized());
+  id = "208734561";
+  startapp.show_splash();
+  EXPECT_TRUE(startapp.initialized());
+  EXPECT_EQ(startapp.application_id(), "208734561");
+  EXPECT_TRUE(f.log().contains("ADS: StartApp splash shown"));
 }
 
 TEST(AdClientStates, AVideoPlacementLoadsAgainAfterItsShow) {
