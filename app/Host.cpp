@@ -18,7 +18,8 @@ std::filesystem::path default_content_dir() {
   return FURROW_SOURCE_CONTENT_DIR;
 }
 
-Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.app) {
+Host::Host(HostOptions options)
+    : options_(std::move(options)), app_(options_.app), ad_clients_(options_.ad_fill) {
   register_all_types();
   if (options_.content_dir.empty()) options_.content_dir = default_content_dir();
   if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
@@ -32,6 +33,7 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   world_.set_prefs(prefs_.get());
   registry_->attach(world_);
   input_.attach(world_);
+  ad_clients_.attach(world_);
 }
 
 Host::~Host() {

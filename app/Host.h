@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/adclients/AdClients.h"
 #include "platform/core/App.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -21,6 +22,7 @@ struct HostOptions {
   std::filesystem::path data_dir;     // empty: default_data_dir()
   std::filesystem::path prefs_file;   // empty: data_dir / prefs.sqlite; ":memory:" for none
   AppSettings app = default_app_settings();
+  AdFill ad_fill;  // how the desktop ad clients answer
 };
 
 // Where the shipped content lives: $FURROW_CONTENT_DIR, else the source tree's content/.
@@ -54,6 +56,7 @@ class Host {
     double worst_us = 0;
   };
   const FrameTimes& frame_times() const { return times_; }
+  AdClients& ad_clients() { return ad_clients_; }
 
  private:
   HostOptions options_;
@@ -62,6 +65,7 @@ class Host {
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
   Input input_;
+  AdClients ad_clients_;  // outlives the world
   World world_;
   FrameTimes times_;
   std::uint64_t steps_ = 0;

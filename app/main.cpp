@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <iostream>
+#include <optional>
 
 #include "Autopilot.h"
 #include "Host.h"
@@ -48,10 +50,23 @@ int main(int argc, char** argv) {
   cli.add_option("--script", script_file, "Play a script (see the README) and exit 0 when every expectation held");
   cli.add_option("--scene", scene, "Start at this scene (a name of the build order, or a scene file)");
   cli.add_flag("--stats", stats, "At exit, print frames run, mean and worst time per frame, and peak memory");
+  std::string ad_fill;
+  cli.add_option("--ad-fill", ad_fill,
+                 "How the desktop ad clients answer, e.g. admob=ready,applovin=none,startapp=ready,videoads=none"
+                 " (all=none; latency=FRAMES, close=FRAMES); default: every client fills");
   CLI11_PARSE(cli, argc, argv);
 
   if (!data_dir.empty()) options.data_dir = data_dir;
   if (!content_dir.empty()) options.content_dir = content_dir;
+  if (!ad_fill.empty()) {
+    std::string why;
+    std::optional<furrow::AdFill> fill = furrow::AdFill::parse(ad_fill, why);
+    if (!fill) {
+      std::fprintf(stderr, "furrow: --ad-fill: %s\n", why.c_str());
+      return 2;
+    }
+    options.ad_fill = *fill;
+  }
 
   furrow::Host host(options);
   if (!host.start()) return 2;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/adclients/AdClients.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -26,6 +27,8 @@ class SceneFixture {
   PrefStore& prefs() { return *prefs_; }
   App& app() { return app_; }
   LogCapture& log() { return log_; }
+  // The desktop ad clients (every client fills unless a test says otherwise).
+  AdClients& ad_clients() { return ad_clients_; }
 
   // Loads inline JSON into the world (adds to what is there); fails the test on errors.
   void load(std::string_view json);
@@ -54,6 +57,7 @@ class SceneFixture {
  private:
   App app_;
   std::unique_ptr<SqlitePrefStore> prefs_;
+  AdClients ad_clients_;  // outlives the world
   std::unique_ptr<World> world_;
   LogCapture log_;
 };

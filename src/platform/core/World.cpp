@@ -26,6 +26,13 @@ SceneObject* resolve_object(ObjectId id) {
   return table[id.world]->resolve(id);
 }
 
+std::vector<World*> live_worlds() {
+  std::vector<World*> out;
+  for (World* w : world_table())
+    if (w) out.push_back(w);
+  return out;
+}
+
 // ---- routine awaiters ----
 
 void SecondsAwaiter::await_suspend(Routine::Handle h) const {

@@ -241,6 +241,10 @@ class World {
   bool in_routine_step_ = false;
 };
 
+// Every world that exists now, oldest first (normally one). Class-wide lookups
+// that have no world at hand (a manager's Instance) search these.
+std::vector<World*> live_worlds();
+
 template <class T>
 T* World::find_component() const {
   T* found = nullptr;
