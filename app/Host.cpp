@@ -28,6 +28,8 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   registry_ = std::make_unique<SceneRegistry>(*library_);
   world_.set_app(&app_);
   world_.set_prefs(prefs_.get());
+  net_.install(world_);
+  world_.set_service<PromoHosts>(&options_.promo_servers);
   registry_->attach(world_);
 }
 

@@ -9,6 +9,8 @@
 
 #include "platform/core/App.h"
 #include "platform/core/World.h"
+#include "platform/net/Http.h"
+#include "platform/net/PromoHosts.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
@@ -20,6 +22,7 @@ struct HostOptions {
   std::filesystem::path data_dir;     // empty: default_data_dir()
   std::filesystem::path prefs_file;   // empty: data_dir / prefs.sqlite; ":memory:" for none
   AppSettings app = default_app_settings();
+  PromoHosts promo_servers;  // a run's promotion servers; empty: the scenes' addresses
 };
 
 // Where the shipped content lives: $FURROW_CONTENT_DIR, else the source tree's content/.
@@ -44,6 +47,7 @@ class Host {
   PrefStore& prefs() { return *prefs_; }
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
+  NetSystem& net() { return net_; }
 
  private:
   HostOptions options_;
@@ -51,6 +55,7 @@ class Host {
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
+  NetSystem net_;  // outlives the world, which holds it as a system
   World world_;
 };
 

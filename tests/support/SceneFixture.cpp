@@ -12,6 +12,7 @@ SceneFixture::SceneFixture() {
   world_ = std::make_unique<World>();
   world_->set_app(&app_);
   world_->set_prefs(prefs_.get());
+  net_.install(*world_);
 }
 
 SceneFixture::~SceneFixture() { world_.reset(); }

@@ -12,6 +12,7 @@
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/net/Http.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -26,6 +27,7 @@ class SceneFixture {
   PrefStore& prefs() { return *prefs_; }
   App& app() { return app_; }
   LogCapture& log() { return log_; }
+  NetSystem& net() { return net_; }
 
   // Loads inline JSON into the world (adds to what is there); fails the test on errors.
   void load(std::string_view json);
@@ -54,6 +56,7 @@ class SceneFixture {
  private:
   App app_;
   std::unique_ptr<SqlitePrefStore> prefs_;
+  NetSystem net_;  // outlives the world
   std::unique_ptr<World> world_;
   LogCapture log_;
 };
