@@ -72,3 +72,35 @@ TEST_F(ShippedCatalogue, TheAppleCatalogueServesIos) {
 
 }  // namespace
 }  // namespace furrow::testing
+
+namespace furrow::testing {
+namespace {
+
+TEST_F(ShippedCatalogue, ThePanelTemplateShowsTapsThroughAndCloses) {
+  ContentLibrary library(FURROW_CONTENT_SOURCE_DIR);
+  TemplateRef panel_template{"promo/CrossPromoPanel.json", library.document("promo/CrossPromoPanel.json")};
+  ASSERT_TRUE(panel_template);
+  SceneObject& owner = f.world().create_object("Manager");
+  SceneObject* copy = instantiate(f.world(), panel_template, {}, {}, &owner, &library);
+  ASSERT_NE(copy, nullptr);
+  auto* promo = copy->get_component_in_children<CrossPromo>();
+  ASSERT_NE(promo, nullptr);
+  promo->crossPromoXMLUrlWeb = server.url("/Int_Tovalo_Google.xml");
+  f.step();
+  ASSERT_TRUE(until([&] {
+    promo->showKindraAds();
+    return alpha("Manager/PromoCanvas/CrossPromo") == 1.0f;
+  }));
+  EXPECT_TRUE(f.get<Canvas>("Manager/PromoCanvas").enabled());
+  EXPECT_EQ(text("Manager/PromoCanvas/CrossPromo/_t8t_title"), "Orchard Rush: pick, pack and race the sunset");
+  ASSERT_TRUE(f.press("Manager/PromoCanvas/CrossPromo/_promo512"));
+  EXPECT_EQ(opened, std::vector<std::string>{"market://details?id=com.furrow.demo.orchard"});
+  EXPECT_EQ(alpha("Manager/PromoCanvas/CrossPromo"), 0.0f);
+  ASSERT_TRUE(until([&] { return CrossPromo::pickGame == 2; }));
+  ASSERT_TRUE(f.press("Manager/PromoCanvas/CrossPromo/Close"));
+  EXPECT_FALSE(f.get<Canvas>("Manager/PromoCanvas").enabled());
+  ASSERT_TRUE(until([&] { return CrossPromo::pickGame == 3; }));
+}
+
+}  // namespace
+}  // namespace furrow::testing
