@@ -218,9 +218,7 @@ TEST(CatalogueFailures, AFailedFetchOrReadLogsWhyAndShowsNothing) {
        "Kindra icon ERROR: Failed to connect", 0},
       {"stalled server",
        [](PromoWorld& w) {
-         HttpTestServer::Reply r;
-         r.stall = true;
-         w.server.set(kCatalogue, r);
+         w.server.set(kCatalogue, HttpTestServer::Reply::stalled());
          w.f.net().limits().total_timeout_ms = 300;
          return w.server.url(kCatalogue);
        },

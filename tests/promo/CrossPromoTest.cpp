@@ -25,9 +25,7 @@ class CrossPromoPanel : public ::testing::Test, public PromoWorld {
 };
 
 TEST_F(CrossPromoPanel, ShowingBeforeTheFirstCatalogueDoesNothingAndLogsNothing) {
-  HttpTestServer::Reply stall;
-  stall.stall = true;
-  server.set(kCatalogue, stall);
+  server.set(kCatalogue, HttpTestServer::Reply::stalled());
   load({panel()});
   ASSERT_TRUE(until([&] { return server.hits(kCatalogue) == 1; }));
   f.step();
@@ -39,10 +37,7 @@ TEST_F(CrossPromoPanel, ShowingBeforeTheFirstCatalogueDoesNothingAndLogsNothing)
 
 TEST_F(CrossPromoPanel, AfterThePickButBeforeThePictureThereIsNoAd) {
   serve_catalogue("3", {game(1), game(2)});
-  HttpTestServer::Reply held;
-  held.hold = true;
-  held.body = png_picture(4, 4);
-  server.set("/thumbs/1.png", held);
+  server.set("/thumbs/1.png", HttpTestServer::Reply::held(png_picture(4, 4)));
   load({panel()});
   ASSERT_TRUE(until([&] { return text(kTitle) == "Game 1"; })) << "the title is written when the game is picked";
   promo().showKindraAds();
@@ -153,9 +148,7 @@ TEST_F(CrossPromoPanel, AFailedReadLeavesItSilent) {
 
 TEST_F(CrossPromoPanel, AFailedPictureStillCountsAsArrived) {
   serve_catalogue("3", {game(1)});
-  HttpTestServer::Reply missing;
-  missing.status = 404;
-  server.set("/thumbs/1.png", missing);
+  server.set("/thumbs/1.png", HttpTestServer::Reply::with_status(404));
   load({panel()});
   ASSERT_TRUE(show_when_ready());
   EXPECT_EQ(text(kTitle), "Game 1");

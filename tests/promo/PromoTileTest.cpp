@@ -13,10 +13,7 @@ TEST_F(PromoTiles, HiddenUntilThePictureIsCompleteThenTextAndPictureTogether) {
     SCOPED_TRACE(cls);
     PromoWorld w;
     w.serve_catalogue("3", {game(1)});
-    HttpTestServer::Reply held;
-    held.hold = true;
-    held.body = png_picture(4, 4);
-    w.server.set("/thumbs/1.png", held);
+    w.server.set("/thumbs/1.png", HttpTestServer::Reply::held(png_picture(4, 4)));
     w.load({w.tile("Tile", cls, std::string(cls) == "PromoBanner" ? "bannerText" : "gameName")});
     ASSERT_TRUE(w.until([&] { return w.server.hits("/thumbs/1.png") == 1; }));
     w.settle();
@@ -31,18 +28,12 @@ TEST_F(PromoTiles, HiddenUntilThePictureIsCompleteThenTextAndPictureTogether) {
 }
 
 TEST_F(PromoTiles, APictureThatFailsLeavesItHidden) {
-  struct Case {
-    const char* name;
-    HttpTestServer::Reply reply;
-  };
-  HttpTestServer::Reply missing, not_a_picture;
-  missing.status = 404;
-  not_a_picture.body = "<html>moved</html>";
-  for (const Case& c : {Case{"missing picture", missing}, Case{"not a picture", not_a_picture}}) {
-    SCOPED_TRACE(c.name);
+  for (const char* body : {"", "<html>moved</html>"}) {
+    SCOPED_TRACE(*body ? "not a picture" : "missing picture");
     PromoWorld w;
     w.serve_catalogue("3", {game(1)});
-    w.server.set("/thumbs/1.png", c.reply);
+    if (*body) w.server.serve("/thumbs/1.png", body, "text/html");
+    else w.server.set("/thumbs/1.png", HttpTestServer::Reply::with_status(404));
     w.load({w.icon()});
     ASSERT_TRUE(w.until([&] { return w.server.hits("/thumbs/1.png") == 1; }));
     w.settle();

@@ -33,6 +33,12 @@ class HttpTestServer {
     bool stall = false;     // answer only when the test ends
     bool hold = false;      // answer when the test calls release_holds()
     bool chunked = false;   // send the body without a length, then keep streaming zeros
+
+    static Reply with_status(int status) { return {status, "", "text/xml", "", false, false, false}; }
+    static Reply redirect(std::string to) { return {302, "", "text/xml", std::move(to), false, false, false}; }
+    static Reply stalled() { return {200, "", "text/xml", "", true, false, false}; }
+    static Reply held(std::string body) { return {200, std::move(body), "image/png", "", false, true, false}; }
+    static Reply endless() { return {200, "", "text/xml", "", false, false, true}; }
   };
 
   HttpTestServer() {

@@ -83,10 +83,7 @@ TEST_F(HttpTest, ARoutineRunsUpToItsWaitAtOnceAndResumesWithTheBody) {
 
 TEST_F(HttpTest, ARedirectWithinTheLimitIsFollowed) {
   server.serve("/new.xml", "moved here");
-  HttpTestServer::Reply moved;
-  moved.status = 302;
-  moved.location = server.url("/new.xml");
-  server.set("/old.xml", moved);
+  server.set("/old.xml", HttpTestServer::Reply::redirect(server.url("/new.xml")));
   std::shared_ptr<Download> d = fetch(server.url("/old.xml"));
   EXPECT_FALSE(d->failed()) << d->error();
   EXPECT_EQ(d->text(), "moved here");
@@ -125,10 +122,7 @@ TEST_F(HttpTest, EveryFailureAndRefusalEndsWithAnErrorTextAndNoBody) {
       {"missing file", [](HttpTestServer& s, NetLimits&) { return s.url("/nothing.xml"); }, "HTTP error 404"},
       {"server error",
        [](HttpTestServer& s, NetLimits&) {
-         HttpTestServer::Reply r;
-         r.status = 500;
-         r.body = "oops";
-         s.set("/broken.xml", r);
+         s.set("/broken.xml", HttpTestServer::Reply::with_status(500));
          return s.url("/broken.xml");
        },
        "HTTP error 500"},
@@ -137,9 +131,7 @@ TEST_F(HttpTest, EveryFailureAndRefusalEndsWithAnErrorTextAndNoBody) {
        "onnect"},
       {"server stalls past the timeout",
        [](HttpTestServer& s, NetLimits& l) {
-         HttpTestServer::Reply r;
-         r.stall = true;
-         s.set("/slow.xml", r);
+         s.set("/slow.xml", HttpTestServer::Reply::stalled());
          l.total_timeout_ms = 300;
          return s.url("/slow.xml");
        },
@@ -153,29 +145,21 @@ TEST_F(HttpTest, EveryFailureAndRefusalEndsWithAnErrorTextAndNoBody) {
        "larger than the limit of 1000 bytes"},
       {"endless body without a length",
        [](HttpTestServer& s, NetLimits& l) {
-         HttpTestServer::Reply r;
-         r.chunked = true;
-         s.set("/stream.xml", r);
+         s.set("/stream.xml", HttpTestServer::Reply::endless());
          l.max_body_bytes = 100000;
          return s.url("/stream.xml");
        },
        "larger than the limit of 100000 bytes"},
       {"redirect loop",
        [](HttpTestServer& s, NetLimits& l) {
-         HttpTestServer::Reply r;
-         r.status = 302;
-         r.location = s.url("/loop.xml");
-         s.set("/loop.xml", r);
+         s.set("/loop.xml", HttpTestServer::Reply::redirect(s.url("/loop.xml")));
          l.max_redirects = 2;
          return s.url("/loop.xml");
        },
        "edirect"},
       {"redirect to a local file",
        [](HttpTestServer& s, NetLimits&) {
-         HttpTestServer::Reply r;
-         r.status = 302;
-         r.location = "file:///etc/passwd";
-         s.set("/to-file.xml", r);
+         s.set("/to-file.xml", HttpTestServer::Reply::redirect("file:///etc/passwd"));
          return s.url("/to-file.xml");
        },
        "file"},
@@ -209,9 +193,7 @@ TEST_F(HttpTest, EveryFailureAndRefusalEndsWithAnErrorTextAndNoBody) {
 }
 
 TEST_F(HttpTest, ADownloadWhoseOwnerIsDestroyedMidTransferIsDropped) {
-  HttpTestServer::Reply stall;
-  stall.stall = true;
-  server.set("/slow.xml", stall);
+  server.set("/slow.xml", HttpTestServer::Reply::stalled());
   SceneObject& obj = f.world().create_object("Waiter");
   auto& w = obj.add_component<DownloadWaiter>();
   w.url = server.url("/slow.xml");
@@ -227,9 +209,7 @@ TEST_F(HttpTest, ADownloadWhoseOwnerIsDestroyedMidTransferIsDropped) {
 }
 
 TEST_F(HttpTest, ANetSystemGoesWithTransfersStillRunning) {
-  HttpTestServer::Reply stall;
-  stall.stall = true;
-  server.set("/slow.xml", stall);
+  server.set("/slow.xml", HttpTestServer::Reply::stalled());
   std::shared_ptr<Download> d;
   {
     World w;
