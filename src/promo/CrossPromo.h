@@ -20,8 +20,6 @@ class CrossPromo : public PromoDisplay {
   FURROW_BEHAVIOUR(CrossPromo)
 
  public:
-  CrossPromo() = default;
-
   // Shows the panel if a picture is ready; before the first catalogue, nothing.
   void showKindraAds();
   // Opens the picked game's store page, then closes.
