@@ -31,6 +31,8 @@ Host::Host(HostOptions options)
   registry_ = std::make_unique<SceneRegistry>(*library_);
   world_.set_app(&app_);
   world_.set_prefs(prefs_.get());
+  net_.install(world_);
+  world_.set_service<PromoHosts>(&options_.promo_servers);
   registry_->attach(world_);
   input_.attach(world_);
   ad_clients_.attach(world_);

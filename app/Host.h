@@ -11,6 +11,8 @@
 #include "platform/core/App.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/net/Http.h"
+#include "platform/net/PromoHosts.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
@@ -23,6 +25,7 @@ struct HostOptions {
   std::filesystem::path prefs_file;   // empty: data_dir / prefs.sqlite; ":memory:" for none
   AppSettings app = default_app_settings();
   AdFill ad_fill;  // how the desktop ad clients answer
+  PromoHosts promo_servers;  // a run's promotion servers; empty: the scenes' addresses
 };
 
 // Where the shipped content lives: $FURROW_CONTENT_DIR, else the source tree's content/.
@@ -57,6 +60,7 @@ class Host {
   };
   const FrameTimes& frame_times() const { return times_; }
   AdClients& ad_clients() { return ad_clients_; }
+  NetSystem& net() { return net_; }
 
  private:
   HostOptions options_;
@@ -66,6 +70,7 @@ class Host {
   std::unique_ptr<SceneRegistry> registry_;
   Input input_;
   AdClients ad_clients_;  // outlives the world
+  NetSystem net_;  // outlives the world, which holds it as a system
   World world_;
   FrameTimes times_;
   std::uint64_t steps_ = 0;

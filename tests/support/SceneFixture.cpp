@@ -13,6 +13,7 @@ SceneFixture::SceneFixture() {
   world_->set_app(&app_);
   world_->set_prefs(prefs_.get());
   ad_clients_.attach(*world_);
+  net_.install(*world_);
 }
 
 SceneFixture::~SceneFixture() { world_.reset(); }

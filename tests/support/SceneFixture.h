@@ -13,6 +13,7 @@
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/net/Http.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -29,6 +30,7 @@ class SceneFixture {
   LogCapture& log() { return log_; }
   // The desktop ad clients (every client fills unless a test says otherwise).
   AdClients& ad_clients() { return ad_clients_; }
+  NetSystem& net() { return net_; }
 
   // Loads inline JSON into the world (adds to what is there); fails the test on errors.
   void load(std::string_view json);
@@ -58,6 +60,7 @@ class SceneFixture {
   App app_;
   std::unique_ptr<SqlitePrefStore> prefs_;
   AdClients ad_clients_;  // outlives the world
+  NetSystem net_;  // outlives the world
   std::unique_ptr<World> world_;
   LogCapture log_;
 };
