@@ -29,6 +29,8 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   world_.set_app(&app_);
   world_.set_prefs(prefs_.get());
   registry_->attach(world_);
+  tweens_.attach(world_);
+  ui_.attach(world_);
 }
 
 Host::~Host() {

@@ -12,6 +12,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UiSystem.h"
 
 namespace furrow {
 
@@ -44,6 +46,7 @@ class Host {
   PrefStore& prefs() { return *prefs_; }
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
+  UiSystem& ui() { return ui_; }
 
  private:
   HostOptions options_;
@@ -51,7 +54,9 @@ class Host {
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
-  World world_;
+  TweenSystem tweens_;
+  UiSystem ui_;
+  World world_;  // last: it goes first, while the systems it names still exist
 };
 
 }  // namespace furrow

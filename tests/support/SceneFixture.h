@@ -14,6 +14,8 @@
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UiSystem.h"
 
 namespace furrow::testing {
 
@@ -26,6 +28,8 @@ class SceneFixture {
   PrefStore& prefs() { return *prefs_; }
   App& app() { return app_; }
   LogCapture& log() { return log_; }
+  UiSystem& ui() { return ui_; }
+  TweenSystem& tweens() { return tweens_; }
 
   // Loads inline JSON into the world (adds to what is there); fails the test on errors.
   void load(std::string_view json);
@@ -50,10 +54,14 @@ class SceneFixture {
   void advance(double seconds);
   // Presses the button at path like a player: false if it did not react.
   bool press(std::string_view path);
+  // A click or tap at a screen point, through hit testing.
+  ClickResult click(float x, float y) { return ui_.click(*world_, x, y); }
 
  private:
   App app_;
   std::unique_ptr<SqlitePrefStore> prefs_;
+  TweenSystem tweens_;
+  UiSystem ui_;
   std::unique_ptr<World> world_;
   LogCapture log_;
 };
