@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "MenuScenes.h"
 #include "SceneFixture.h"
 #include "frontend/VehicalSelection.h"
 #include "platform/prefs/PrefStore.h"
@@ -11,48 +12,16 @@ namespace {
 
 using testing::SceneFixture;
 
-constexpr const char* kPanel = "Canvas/VehicalSelection";
+using testing::kVehiclePanel;
+using testing::vehicle_panel;
+
+constexpr const char* kPanel = kVehiclePanel;
 
 std::string path(const std::string& child) { return std::string(kPanel) + "/" + child; }
 
-std::string button(const std::string& name, const std::string& op, bool active = true) {
-  return R"({"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
-         R"(, "components": [{"class": "Button", "on_click": [{"target": ")" + kPanel + R"(", "operation": ")" + op +
-         R"("}]}]})";
-}
-
-// The vehicle panel laid out for the free vehicle 0, with prices 0, 100, 600, 500, 1000, 2000, 5000.
 std::string vehicle_scene(const std::string& vpower = "[0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7]") {
-  std::string models, refs;
-  for (int i = 0; i < 7; ++i) {
-    models += std::string(i ? "," : "") + R"({"name": "V)" + std::to_string(i) + R"("})";
-    refs += std::string(i ? "," : "") + "\"" + path("Models/V" + std::to_string(i)) + "\"";
-  }
-  return R"({"objects": [{"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
-    {"name": "MainMenu", "active": false},
-    {"name": "LevelSelection", "active": false},
-    {"name": "BlackScreen", "components": [{"class": "Image", "colour": [0, 0, 0, 1]}]},
-    {"name": "VehicalSelection", "components": [{"class": "VehicalSelection",
-      "Vehicels": [)" + refs + R"(],
-      "power": ")" + path("Power") + R"(", "speed": ")" + path("Speed") + R"(",
-      "acceleration": ")" + path("Acceleration") + R"(", "handling": ")" + path("Handling") + R"(",
-      "PLayerCoins": ")" + path("Coins") + R"(", "PriceText": ")" + path("Price") + R"(",
-      "Next": "Canvas/LevelSelection", "Back": "Canvas/MainMenu", "current": ")" + kPanel + R"(",
-      "INSUFFIECIENT": ")" + path("Insufficient") + R"(", "BuyImage": ")" + path("BuyImage") + R"(",
-      "BlackScreen": "Canvas/BlackScreen", "Lock": ")" + path("Lock") + R"(", "Unlocked": ")" + path("Unlocked") + R"(",
-      "PlayBtn": ")" + path("Play") + R"(", "BuyBtn": ")" + path("Buy") + R"(",
-      "Vpower": )" + vpower + R"(, "Vspeed": [1, 1, 1, 1, 1, 1, 1], "Vacceleration": [0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5],
-      "Vhandling": [0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3], "VP": [0, 100, 600, 500, 1000, 2000, 5000]}],
-     "children": [
-      {"name": "Models", "children": [)" + models + R"(]},
-      {"name": "Power"}, {"name": "Speed"}, {"name": "Acceleration"}, {"name": "Handling"},
-      {"name": "Coins", "components": [{"class": "Text"}]},
-      {"name": "Price", "components": [{"class": "Text", "text": "0", "enabled": false}]},
-      {"name": "Insufficient", "active": false, "children": [)" + button("Close", "OnClickInClose") + R"(]},
-      {"name": "BuyImage", "active": false}, {"name": "Lock", "active": false}, {"name": "Unlocked", "active": false},
-      )" + button("Play", "OnClickPlay") + "," + button("Buy", "OnClickUnLock", false) + "," +
-         button("Right", "OnClickRight") + "," + button("Left", "OnClickLeft") + "," + button("Back", "OnClickBack") +
-         "]}]}]}";
+  return testing::canvas_scene({R"({"name": "MainMenu", "active": false})", R"({"name": "LevelSelection", "active": false})",
+                                testing::black_screen(), vehicle_panel(true, vpower)});
 }
 
 // Everything the player sees of the panel.
