@@ -138,3 +138,25 @@ TEST(LevelSelection, LeavingOrEnteringFadesTheOverlayAway) {
 
 }  // namespace
 }  // namespace furrow
+
+namespace furrow {
+namespace {
+
+TEST(LevelSelection, ThePlayOperationLoadsGameplayAtTheEndOfTheFrameWithTheStoredLevel) {
+  testing::SceneFixture f;
+  testing::SceneFiles files;
+  files.add("gameplay.scene.json", {"gameplay"}, R"({"objects": [{"name": "Level"}]})");
+  files.attach(f.world());
+  f.load(level_scene());
+  f.step();
+  f.prefs().set_int(progress::kSM, 4);
+  f.get<LevelSelection>(kPanel).OnClickPlay();
+  EXPECT_TRUE(f.active("Canvas/BlackScreen"));
+  f.step();
+  EXPECT_EQ(f.world().current_scene_index(), 0);
+  EXPECT_NE(f.world().find_path("Level"), nullptr);
+  EXPECT_EQ(f.prefs().get_int(progress::kSM), 4);
+}
+
+}  // namespace
+}  // namespace furrow

@@ -93,15 +93,21 @@ TEST_F(MainMenuTest, PlaySwitchesPanelsAfter0_2SecondsNotAtOnce) {
   EXPECT_FLOAT_EQ(black_alpha(), 1.0f);  // faded in over 0.1 s
 }
 
-TEST_F(MainMenuTest, TheExitDialogZoomsInOver0_2Seconds) {
-  f.load(menu_scene());
-  f.step();
-  ASSERT_TRUE(f.press("Canvas/MainMenu/Quit"));
-  EXPECT_TRUE(f.active("Canvas/Exit"));
-  f.advance(0.1);
-  EXPECT_NEAR(scale("Canvas/Exit/Dialog").x, 2.0f - default_ease(0.5f), 1e-3);
-  f.advance(0.1);
-  EXPECT_EQ(scale("Canvas/Exit/Dialog"), (Vec3{1, 1, 1}));
+TEST_F(MainMenuTest, TheExitAndSettingsDialogsZoomInOver0_2Seconds) {
+  for (auto [button, panel] : {std::pair{"Canvas/MainMenu/Quit", "Canvas/Exit"},
+                               std::pair{"Canvas/MainMenu/Options", "Canvas/Setting"}}) {
+    SCOPED_TRACE(panel);
+    SceneFixture s;
+    s.load(menu_scene());
+    s.step();
+    ASSERT_TRUE(s.press(button));
+    EXPECT_TRUE(s.active(panel));
+    std::string dialog = std::string(panel) + "/Dialog";
+    s.advance(0.1);
+    EXPECT_NEAR(s.at(dialog).transform().local_scale().y, 2.0f - default_ease(0.5f), 1e-3);
+    s.advance(0.1);
+    EXPECT_EQ(s.at(dialog).transform().local_scale(), (Vec3{1, 1, 1}));
+  }
 }
 
 TEST_F(MainMenuTest, NoShrinksTheDialogThenSetSizeRestoresItsScales) {
@@ -142,16 +148,11 @@ TEST_F(MainMenuTest, NoShrinksTheDialogThenSetSizeRestoresItsScales) {
   }
 }
 
-TEST_F(MainMenuTest, TheSettingsDialogZoomsInAndClosesItselfWithTheSameTiming) {
+TEST_F(MainMenuTest, TheSettingsPanelClosesItselfWithTheSameTimingAsTheExitDialog) {
   f.load(menu_scene());
   f.step();
   ASSERT_TRUE(f.press("Canvas/MainMenu/Options"));
-  EXPECT_TRUE(f.active("Canvas/Setting"));
-  f.advance(0.1);
-  EXPECT_NEAR(scale("Canvas/Setting/Dialog").y, 2.0f - default_ease(0.5f), 1e-3);
-  f.advance(0.1);
-  EXPECT_EQ(scale("Canvas/Setting/Dialog"), (Vec3{1, 1, 1}));
-
+  f.advance(0.2);
   ASSERT_TRUE(f.press("Canvas/Setting/Dialog/Close"));
   f.advance(0.2);
   EXPECT_EQ(scale("Canvas/Setting"), (Vec3{0, 0, 0}));
