@@ -36,6 +36,8 @@ Host::Host(HostOptions options)
   registry_->attach(world_);
   input_.attach(world_);
   ad_clients_.attach(world_);
+  tweens_.attach(world_);
+  ui_.attach(world_);
 }
 
 Host::~Host() {

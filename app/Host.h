@@ -16,6 +16,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UiSystem.h"
 
 namespace furrow {
 
@@ -61,6 +63,7 @@ class Host {
   const FrameTimes& frame_times() const { return times_; }
   AdClients& ad_clients() { return ad_clients_; }
   NetSystem& net() { return net_; }
+  UiSystem& ui() { return ui_; }
 
  private:
   HostOptions options_;
@@ -71,7 +74,9 @@ class Host {
   Input input_;
   AdClients ad_clients_;  // outlives the world
   NetSystem net_;  // outlives the world, which holds it as a system
-  World world_;
+  TweenSystem tweens_;
+  UiSystem ui_;
+  World world_;  // after the systems: it goes first, while the systems it names still exist
   FrameTimes times_;
   std::uint64_t steps_ = 0;
 };

@@ -14,6 +14,8 @@ SceneFixture::SceneFixture() {
   world_->set_prefs(prefs_.get());
   ad_clients_.attach(*world_);
   net_.install(*world_);
+  tweens_.attach(*world_);
+  ui_.attach(*world_);
 }
 
 SceneFixture::~SceneFixture() { world_.reset(); }
