@@ -6,6 +6,7 @@
 
 #include "GameplayScene.h"
 #include "SceneFixture.h"
+#include "ads/TovaloSdk.h"
 #include "gameplay/CheckpointHelper.h"
 #include "gameplay/MapCamera.h"
 #include "gameplay/gameplaycontroller.h"
@@ -447,26 +448,87 @@ TEST_F(SceneFlow, MainMenuLeavesTheGameplaySceneFromThePausePanel) {
   EXPECT_EQ(f->prefs().get_int("SM"), 2);
 }
 
-TEST_F(SceneFlow, AdCallsWithAndWithoutAnAdManagerNeverDisturbPlay) {
-  for (bool manager : {false, true}) {
-    SCOPED_TRACE(manager ? "with a manager" : "without a manager");
-    GameplaySceneOptions o;
-    if (manager) o.extra_roots.push_back({{"name", "Ads"}, {"components", {{{"class", "TovaloSdk"}}}}});
-    write_gameplay(o);
-    play(3);
-    gc().OnClickPause();  // sequence 0
-    gc().OnClickResume();
-    gc().MissionFailedFun();                         // sequence 2
-    gc().MissionCompleteFun();                       // sequence 2
-    ASSERT_TRUE(f->press("UI/CompletePanel/Next"));  // sequence 1
-    f->step(2);
-    EXPECT_EQ(gc().currentMission, 4);
-    ASSERT_TRUE(f->press("UI/GamePlayPanel/Pause"));
-    ASSERT_TRUE(f->press("UI/PausePanel/MainMenu"));  // sequence 1, after asking for the menu
-    f->step();
-    EXPECT_EQ(f->world().current_scene_name(), "MainMenu");
-    EXPECT_FALSE(f->log().contains_text("GAME:"));
+// The ad manager with one network per sequence, so that its log says which sequence was asked for:
+// 0 (pause) shows EMPTY, 1 (navigation) MERROWINTERSTITIAL, 2 (mission end) APPLOVIN.
+const json kAdManager = json::parse(R"({"name": "Ads", "components": [{"class": "TovaloSdk", "adSequences": [
+  {"adSequence": ["EMPTY"], "skipFirst": false},
+  {"adSequence": ["MERROWINTERSTITIAL"], "skipFirst": false},
+  {"adSequence": ["APPLOVIN"], "failOver": "EMPTY", "skipFirst": false}]}]})");
+
+struct Ads : SceneFlow {
+  std::size_t seen = 0;
+  void SetUp() override {
+    TovaloSdk::_instance = {};
+    SceneFlow::SetUp();
   }
+  void TearDown() override {
+    TovaloSdk::_instance = {};
+    SceneFlow::TearDown();
+  }
+  // The sequences asked for since the last call, in order.
+  std::vector<int> asked() {
+    std::vector<int> ids;
+    const auto& lines = f->log().lines();
+    for (; seen < lines.size(); ++seen) {
+      if (lines[seen] == "EMPTY") ids.push_back(0);
+      if (lines[seen] == "MERROWINTERSTITIAL") ids.push_back(1);
+      if (lines[seen] == "APPLOVIN") ids.push_back(2);
+    }
+    return ids;
+  }
+};
+
+TEST_F(Ads, EachMomentAsksForItsSequence) {
+  GameplaySceneOptions o;
+  o.extra_roots.push_back(kAdManager);
+  write_gameplay(o);
+  play(3);
+  asked();
+  using V = std::vector<int>;
+  ASSERT_TRUE(f->press("UI/GamePlayPanel/Pause"));
+  EXPECT_EQ(asked(), V{0});
+  ASSERT_TRUE(f->press("UI/PausePanel/Resume"));
+  EXPECT_EQ(asked(), V{});
+  gc().MissionFailedFun();
+  EXPECT_EQ(asked(), V{2});
+  gc().MissionCompete = true;
+  gc().CheckpointCounter = 100;  // count and flag in one frame: two completions, two requests
+  f->step();
+  EXPECT_EQ(asked(), (V{2, 2}));
+  ASSERT_TRUE(f->press("UI/CompletePanel/Next"));
+  EXPECT_EQ(asked(), V{1});
+  f->step(2);
+  ASSERT_EQ(gc().currentMission, 4);
+  ASSERT_TRUE(f->press("UI/GamePlayPanel/Pause"));
+  EXPECT_EQ(asked(), V{0});
+  ASSERT_TRUE(f->press("UI/PausePanel/Restart"));
+  EXPECT_EQ(asked(), V{});
+  f->step(2);
+  gc().OnClickPause();
+  asked();
+  ASSERT_TRUE(f->press("UI/PausePanel/MainMenu"));
+  EXPECT_EQ(asked(), V{1});
+  f->step();
+  EXPECT_EQ(f->world().current_scene_name(), "MainMenu");
+  EXPECT_FALSE(f->log().contains_text("GAME:"));
+}
+
+TEST_F(Ads, WithoutAManagerEveryAdCallIsSkippedQuietly) {
+  play(3);
+  ASSERT_EQ(TovaloSdk::Instance(), nullptr);
+  gc().OnClickPause();
+  gc().OnClickResume();
+  gc().MissionFailedFun();
+  gc().MissionCompleteFun();
+  ASSERT_TRUE(f->press("UI/CompletePanel/Next"));
+  f->step(2);
+  EXPECT_EQ(gc().currentMission, 4);
+  gc().OnClickMainMenu();
+  f->step();
+  EXPECT_EQ(f->world().current_scene_name(), "MainMenu");
+  EXPECT_EQ(asked(), std::vector<int>{});
+  EXPECT_FALSE(f->log().contains_text("GAME:"));
+  EXPECT_FALSE(f->log().contains_text("ADS:"));
 }
 
 }  // namespace
