@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Gl.h"
+#include "platform/ui/UiSystem.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -57,18 +58,31 @@ bool GameWindow::open(World& world, const std::string& title, int width, int hei
   }
   SDL_GL_SetSwapInterval(1);
   SDL_GL_GetDrawableSize(window_, &width_, &height_);
-  if (!scene_.init(why)) {
+  if (!scene_.init(why) || !ui_.init(kUiFontFile, why)) {
     close();
     return false;
   }
   world_ = &world;
   world.add_system(this);
   world.set_service<GameWindow>(this);
+  sync_screen(world);
+  if (UiSystem* ui = world.service<UiSystem>())
+    ui->screen().set_capture([this, &world](const std::string& path, int scale) {
+      std::string why2;
+      bool ok = screenshot(world, path, scale, why2);
+      if (!ok) log_error("RENDER", why2);
+      return ok;
+    });
   return true;
+}
+
+void GameWindow::sync_screen(World& world) {
+  if (UiSystem* ui = world.service<UiSystem>()) ui->screen().set_size(width_, height_);
 }
 
 void GameWindow::close() {
   if (world_) {
+    if (UiSystem* ui = world_->service<UiSystem>()) ui->screen().set_capture(nullptr);
     world_->remove_system(this);
     world_->set_service<GameWindow>(nullptr);
     world_ = nullptr;
@@ -112,7 +126,10 @@ void GameWindow::sample_input(World& world) {
     switch (e.type) {
       case SDL_QUIT: world.app().quit(); break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GL_GetDrawableSize(window_, &width_, &height_);
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          SDL_GL_GetDrawableSize(window_, &width_, &height_);
+          sync_screen(world);
+        }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -134,12 +151,14 @@ void GameWindow::sample_input(World& world) {
         break;
       }
       case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && on_click) {
+        if (e.button.button == SDL_BUTTON_LEFT) {
           int ww = 0, wh = 0;
           SDL_GetWindowSize(window_, &ww, &wh);
           float sx = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.0f;
           float sy = wh > 0 ? static_cast<float>(height_) / static_cast<float>(wh) : 1.0f;
-          on_click(world, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+          float x = static_cast<float>(e.button.x) * sx, y = static_cast<float>(e.button.y) * sy;
+          if (on_click && on_click(world, x, y)) break;
+          if (UiSystem* ui = world.service<UiSystem>()) ui->click(world, x, y);
         }
         break;
       default: break;
@@ -149,7 +168,12 @@ void GameWindow::sample_input(World& world) {
 
 void GameWindow::draw_frame(World& world, int w, int h) {
   scene_.draw(world, w, h);
-  if (draw_overlay) draw_overlay(world, w, h);
+  if (UiSystem* ui = world.service<UiSystem>()) ui_.draw(*ui, w, h);
+  if (draw_overlay) {
+    ui_.begin(w, h);
+    draw_overlay(world, ui_, w, h);
+    ui_.end();
+  }
 }
 
 void GameWindow::draw(World& world) {
