@@ -47,10 +47,14 @@ class GameWindow final : public FrameSystem {
   void* gl_ = nullptr;
   int width_ = 0, height_ = 0;
   void sync_screen(World& world);
+  std::pair<float, float> to_pixels(int wx, int wy) const;
   SceneRenderer scene_;
   UiRenderer ui_;
   World* world_ = nullptr;
   bool keys_[8] = {};  // W A S D Shift for the joystick
+  ObjectRef held_button_;  // the on-screen driving button under the mouse
+  bool dragging_ = false;  // the mouse turns the steering wheel
+  float drag_from_x_ = 0;
 };
 
 // The font the user interface is drawn in.
