@@ -28,6 +28,7 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   registry_ = std::make_unique<SceneRegistry>(*library_);
   world_.set_app(&app_);
   world_.set_prefs(prefs_.get());
+  systems_.attach(world_);
   registry_->attach(world_);
 }
 

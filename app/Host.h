@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/EngineSystems.h"
 #include "platform/core/App.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
@@ -44,6 +45,7 @@ class Host {
   PrefStore& prefs() { return *prefs_; }
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
+  EngineSystems& systems() { return systems_; }
 
  private:
   HostOptions options_;
@@ -51,6 +53,7 @@ class Host {
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
+  EngineSystems systems_;  // outlives the world: its objects leave the systems as they go
   World world_;
 };
 

@@ -1,4 +1,5 @@
-// A small world for tests: every class registered, an in-memory SQLite store,
+// A small world for tests: every class registered, the engine's systems (input,
+// physics, vehicles, sound), an in-memory SQLite store,
 // scenes from inline JSON, frames at the fixed headless step, button presses
 // by object path, and a capture of every log line.
 #pragma once
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/EngineSystems.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -26,6 +28,9 @@ class SceneFixture {
   PrefStore& prefs() { return *prefs_; }
   App& app() { return app_; }
   LogCapture& log() { return log_; }
+  EngineSystems& systems() { return *systems_; }
+  Input& input() { return systems_->input; }
+  PhysicsWorld& physics() { return systems_->physics; }
 
   // Loads inline JSON into the world (adds to what is there); fails the test on errors.
   void load(std::string_view json);
@@ -54,6 +59,7 @@ class SceneFixture {
  private:
   App app_;
   std::unique_ptr<SqlitePrefStore> prefs_;
+  std::unique_ptr<EngineSystems> systems_;
   std::unique_ptr<World> world_;
   LogCapture log_;
 };
