@@ -147,18 +147,23 @@ struct RigidBody::Impl {
   Life life = Life::Off;
   int id = 0;  // owner id for the pair filter
   std::unique_ptr<btRigidBody> body;
+  // NOTE: a body with one solid collider uses that shape itself, its Bullet frame
+  // sitting at the collider (`frame`, from the object's pose); only bodies with
+  // several solid colliders use the compound, whose pair algorithms allocate a
+  // little each time the body meets something new.
   btCompoundShape compound{true, 0};
-  KinematicMotion motion;
+  btTransform frame = btTransform::getIdentity();
+  KinematicMotion motion;                 // Bullet frame, kinematic bodies only
   std::vector<Collider::Impl*> solids;    // in the compound's child order
   std::vector<Collider::Impl*> triggers;  // riding on this body
   bool in_bullet = false;
   bool shape_dirty = true;
   bool built_kinematic = false;
-  bool built_empty = true;
+  const btCollisionShape* built_shape = nullptr;
   float applied_mass = 0;
   bool applied_gravity = true;
   Constraint applied_constraints = Constraint::None;
-  btTransform written = btTransform::getIdentity();  // the pose last written to the transform
+  btTransform written = btTransform::getIdentity();  // the Bullet pose last written to the transform
   std::uint64_t print = 0;
   int depth = 0;
   // Kept while not simulated, and the requests for the coming step.
@@ -345,7 +350,23 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  // Takes a collider's own Bullet object out of the world, or its shape out of its body.
+  // Takes a body out of the world until its next rebuild, keeping its motion.
+  void take_out(RigidBody::Impl& b) {
+    b.velocity = vec(b.body->getLinearVelocity());
+    b.angular = vec(b.body->getAngularVelocity());
+    dynamics.removeRigidBody(b.body.get());
+    b.body->setCollisionShape(&placeholder);
+    b.in_bullet = false;
+    b.built_shape = nullptr;
+    b.shape_dirty = true;
+  }
+
+  // The pose of the body's object, from Bullet's pose of the body.
+  static btTransform object_pose(const RigidBody::Impl& b) {
+    return (b.built_kinematic ? b.motion.pose : b.body->getWorldTransform()) * b.frame.inverse();
+  }
+
+  // Takes a collider's own Bullet object out of the world.
   void take_out(Collider::Impl& c) {
     if (c.in_bullet) dynamics.removeCollisionObject(c.object.get());
     c.in_bullet = false;
@@ -364,7 +385,8 @@ struct PhysicsWorld::Impl {
       if (c.trigger) {
         std::erase(b->triggers, &c);
       } else {
-        // The compound must never hold a freed shape; Bullet's pair algorithms notice the change.
+        // Neither the body nor its compound may hold a freed shape.
+        if (b->in_bullet && b->body->getCollisionShape() == c.shape.get()) take_out(*b);
         if (int k = child_index(*b, c); k >= 0) {
           b->compound.removeChildShapeByIndex(k);
           b->compound.recalculateLocalAabb();
@@ -401,7 +423,7 @@ struct PhysicsWorld::Impl {
     if (!c.object) c.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *c.object;
     o.setCollisionShape(c.shape.get());
-    o.setWorldTransform(b ? b->body->getWorldTransform() * c.offset : world_pose);
+    o.setWorldTransform(b ? object_pose(*b) * c.offset : world_pose);
     o.setInterpolationWorldTransform(o.getWorldTransform());
     o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     o.setFriction(col.friction);
@@ -465,6 +487,7 @@ struct PhysicsWorld::Impl {
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
     b.motion.pose = pose;
+    b.frame = btTransform::getIdentity();
     b.written = pose;
     b.print = chain_print(rb.object(), nullptr);
     b.depth = depth_of(rb.object());
@@ -507,6 +530,7 @@ struct PhysicsWorld::Impl {
     if (!b.owner->is_kinematic) {
       m = body_mass(b);
       if (b.solids.empty()) inertia = btVector3(m / 6, m / 6, m / 6);  // a unit cube
+      else if (b.solids.size() == 1) b.solids.front()->shape->calculateLocalInertia(m, inertia);
       else b.compound.calculateLocalInertia(m, inertia);
     }
     b.body->setMassProps(m, inertia);
@@ -535,17 +559,22 @@ struct PhysicsWorld::Impl {
   // Rebuilds a body's shape from its solid colliders and (re)enters it into the world.
   void rebuild(RigidBody::Impl& b) {
     RigidBody& rb = *b.owner;
-    bool empty = b.solids.empty();
-    bool readd = !b.in_bullet || empty != b.built_empty || rb.is_kinematic != b.built_kinematic;
+    const btTransform object = object_pose(b);
+    const bool empty = b.solids.empty(), single = b.solids.size() == 1;
+    btCollisionShape* shape = empty ? static_cast<btCollisionShape*>(&placeholder)
+                              : single ? b.solids.front()->shape.get()
+                                       : &b.compound;
+    bool readd = !b.in_bullet || shape != b.built_shape || rb.is_kinematic != b.built_kinematic;
     if (readd && b.in_bullet) dynamics.removeRigidBody(b.body.get());
     while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
-    for (Collider::Impl* c : b.solids) b.compound.addChildShape(c->offset, c->shape.get());
+    if (!empty && !single)
+      for (Collider::Impl* c : b.solids) b.compound.addChildShape(c->offset, c->shape.get());
     b.compound.recalculateLocalAabb();
+    b.frame = single ? b.solids.front()->offset : btTransform::getIdentity();
     if (readd) {
-      b.body->setCollisionShape(empty ? static_cast<btCollisionShape*>(&placeholder) : &b.compound);
+      b.body->setCollisionShape(shape);
       int flags = b.body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
       if (rb.is_kinematic) {
-        b.motion.pose = b.body->getWorldTransform();
         b.body->setMotionState(&b.motion);
         b.body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
       } else {
@@ -558,6 +587,9 @@ struct PhysicsWorld::Impl {
         b.body->setRestitution(first.bounciness);
       }
     }
+    b.built_kinematic = rb.is_kinematic;
+    teleport(b, object);
+    b.written = b.body->getWorldTransform();
     apply_mass(b);
     if (readd) {
       if (empty) dynamics.addRigidBody(b.body.get(), 0, 0);
@@ -572,13 +604,14 @@ struct PhysicsWorld::Impl {
         b.body->setAngularVelocity(bt(b.angular) * b.body->getAngularFactor());
       }
       b.in_bullet = true;
-      b.built_empty = empty;
-      b.built_kinematic = rb.is_kinematic;
+      b.built_shape = shape;
     }
     b.shape_dirty = false;
   }
 
-  void teleport(RigidBody::Impl& b, const btTransform& pose) {
+  // Puts the body's object at `object` (Bullet's pose follows through the frame).
+  void teleport(RigidBody::Impl& b, const btTransform& object) {
+    btTransform pose = object * b.frame;
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
     b.motion.pose = pose;
@@ -669,9 +702,8 @@ struct PhysicsWorld::Impl {
       std::uint64_t p = chain_print(obj, nullptr);
       if (p == b->print) continue;
       b->print = p;
-      btTransform pose = pose_of(obj);
-      teleport(*b, pose);
-      b->written = pose;
+      teleport(*b, pose_of(obj));
+      b->written = b->body->getWorldTransform();
       int d = depth_of(obj);
       if (d != b->depth) {
         b->depth = d;
@@ -703,7 +735,8 @@ struct PhysicsWorld::Impl {
 
     // Triggers riding on bodies go where their body starts this step.
     for (RigidBody::Impl* b : bodies) {
-      const btTransform& base = b->built_kinematic ? b->motion.pose : b->body->getWorldTransform();
+      if (b->triggers.empty()) continue;
+      const btTransform base = object_pose(*b);
       for (Collider::Impl* t : b->triggers) t->object->setWorldTransform(base * t->offset);
     }
   }
@@ -717,16 +750,15 @@ struct PhysicsWorld::Impl {
 
   void apply_requests(RigidBody::Impl& b, float dt) {
     btRigidBody& body = *b.body;
-    if (b.built_kinematic) {
-      if (b.move_pos) b.motion.pose.setOrigin(bt(b.target_pos));
-      if (b.move_rot) b.motion.pose.setRotation(bt(b.target_rot));
-    } else {
-      if (b.move_pos || b.move_rot) {
-        btTransform pose = body.getWorldTransform();
-        if (b.move_pos) pose.setOrigin(bt(b.target_pos));
-        if (b.move_rot) pose.setRotation(bt(b.target_rot));
-        teleport(b, pose);
-      }
+    if (b.move_pos || b.move_rot) {
+      btTransform target = object_pose(b);
+      if (b.move_pos) target.setOrigin(bt(b.target_pos));
+      if (b.move_rot) target.setRotation(bt(b.target_rot));
+      // A kinematic body travels to its motion state's pose during the step; a dynamic one is placed.
+      if (b.built_kinematic) b.motion.pose = target * b.frame;
+      else teleport(b, target);
+    }
+    if (!b.built_kinematic) {
       RigidBody& rb = *b.owner;
       float lin = 1.0f / (1.0f + std::max(0.0f, rb.drag) * dt);
       float ang = 1.0f / (1.0f + std::max(0.0f, rb.angular_drag) * dt);
@@ -745,9 +777,10 @@ struct PhysicsWorld::Impl {
       SceneObject& obj = b->owner->object();
       // A body that did not move, under parents that did not move, keeps its transform as it is.
       if (pose == b->written && chain_print(obj, nullptr) == b->print) continue;
+      btTransform object = pose * b->frame.inverse();
       Transform& t = obj.transform();
-      t.set_position(vec(pose.getOrigin()));
-      t.set_rotation(quat(pose.getRotation()));
+      t.set_position(vec(object.getOrigin()));
+      t.set_rotation(quat(object.getRotation()));
       b->written = pose;
     }
     for (RigidBody::Impl* b : bodies) b->print = chain_print(b->owner->object(), nullptr);
@@ -813,24 +846,32 @@ struct PhysicsWorld::Impl {
     previous.swap(touching);
   }
 
+  // One event reaches both sides (each collider's object, and its body's object when
+  // that is another one), even if a handler switches a collider off on the way.
   void send(World& w, const Contact& e, bool enter) {
-    auto side = [&](std::uint32_t self_slot, std::uint32_t other_slot) {
-      Collider::Impl& self = *slots[self_slot];
-      SceneObject& other = slots[other_slot]->owner->object();
-      SceneObject& self_obj = self.owner->object();
-      SceneObject* body_obj = self.body ? &self.body->owner->object() : nullptr;
-      auto deliver = [&](SceneObject& target) {
-        if (!e.trigger) w.send_collision_enter(target, other);
-        else if (enter) w.send_trigger_enter(target, other);
-        else w.send_trigger_exit(target, other);
-      };
-      deliver(self_obj);
-      if (body_obj && body_obj != &self_obj && alive(e.slot_lo, e.lo) && alive(e.slot_hi, e.hi)) deliver(*body_obj);
+    if (!alive(e.slot_lo, e.lo) || !alive(e.slot_hi, e.hi)) return;
+    struct Side {
+      ObjectId object, body;
     };
-    if (!alive(e.slot_lo, e.lo) || !alive(e.slot_hi, e.hi)) return;
-    side(e.slot_lo, e.slot_hi);
-    if (!alive(e.slot_lo, e.lo) || !alive(e.slot_hi, e.hi)) return;
-    side(e.slot_hi, e.slot_lo);
+    auto side_of = [&](std::uint32_t slot) {
+      const Collider::Impl& c = *slots[slot];
+      ObjectId self = c.owner->object().id();
+      ObjectId body = c.body ? c.body->owner->object().id() : ObjectId{};
+      return Side{self, body == self ? ObjectId{} : body};
+    };
+    const Side lo = side_of(e.slot_lo), hi = side_of(e.slot_hi);
+    auto deliver = [&](ObjectId self, ObjectId other_id) {
+      SceneObject* target = w.resolve(self);
+      SceneObject* other = w.resolve(other_id);
+      if (!target || !other) return;
+      if (!e.trigger) w.send_collision_enter(*target, *other);
+      else if (enter) w.send_trigger_enter(*target, *other);
+      else w.send_trigger_exit(*target, *other);
+    };
+    deliver(lo.object, hi.object);
+    if (lo.body.valid()) deliver(lo.body, hi.object);
+    deliver(hi.object, lo.object);
+    if (hi.body.valid()) deliver(hi.body, lo.object);
   }
 
   void step(World& w, float dt) {

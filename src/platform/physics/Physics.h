@@ -19,10 +19,11 @@
 //    on a body of another object, to the body's object too; `other` is always the
 //    object owning the other collider.
 //  - Disabling a collider, deactivating or destroying its object ends its contacts
-//    at once and silently: no leave event goes to either side, and an event of that
-//    contact still waiting in the same step is dropped. If the collider comes back
-//    while still overlapping, the next step reports enter again; leaving and
-//    entering again also reports again.
+//    at once and silently: no leave event goes to either side, and events of that
+//    collider still waiting in the same step are dropped (an event whose delivery
+//    has begun still reaches both sides). If the collider comes back while still
+//    overlapping, the next step reports enter again; leaving and entering again
+//    also reports again.
 //  - Game code that sets a transform teleports: bodies and colliders on or below
 //    that object are moved there before the next step (a body keeps its velocity).
 //    Bodies write their pose back to their transform after every step.
@@ -71,7 +72,8 @@ class RigidBody : public Behaviour {
 
   float mass = 1.0f;
   // NOTE: drag and angular drag slow the body by a factor 1 / (1 + drag * dt) per
-  // step, so 0 keeps the speed, 1 halves it in about a second, 25 stops it at once.
+  // step, so 0 keeps the speed, 1 takes off about two thirds in a second, and 25
+  // all but stops it within half a second.
   float drag = 0.0f;
   float angular_drag = 0.05f;
   bool use_gravity = true;
