@@ -1,5 +1,7 @@
 #include "Host.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "Registration.h"
@@ -29,6 +31,7 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   world_.set_app(&app_);
   world_.set_prefs(prefs_.get());
   registry_->attach(world_);
+  input_.attach(world_);
 }
 
 Host::~Host() {
@@ -41,10 +44,20 @@ bool Host::load(const std::string& name_or_file) { return world_.load_scene({nam
 
 bool Host::load_index(int index) { return world_.load_scene({"", index}); }
 
+void Host::step(float dt) {
+  auto t0 = std::chrono::steady_clock::now();
+  world_.step_frame(dt);
+  double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  if (steps_++ == 0) return;
+  ++times_.frames;
+  times_.total_us += us;
+  times_.worst_us = std::max(times_.worst_us, us);
+}
+
 std::uint64_t Host::run_frames(std::uint64_t frames, float dt) {
   std::uint64_t n = 0;
   while (n < frames && !app_.quit_requested()) {
-    world_.step_frame(dt);
+    step(dt);
     ++n;
   }
   return n;

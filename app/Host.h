@@ -9,6 +9,7 @@
 
 #include "platform/core/App.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
@@ -35,7 +36,8 @@ class Host {
   // Loads a scene now (by build name, or a scene file); false when it did not load.
   bool load(const std::string& name_or_file);
   bool load_index(int index);
-  void step(float dt = kHeadlessFrameTime) { world_.step_frame(dt); }
+  // Runs one frame and keeps its wall time for the frame statistics.
+  void step(float dt = kHeadlessFrameTime);
   // Runs frames until `frames` ran or the game quit; returns the frames run.
   std::uint64_t run_frames(std::uint64_t frames, float dt = kHeadlessFrameTime);
 
@@ -44,6 +46,14 @@ class Host {
   PrefStore& prefs() { return *prefs_; }
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
+  Input& input() { return input_; }
+
+  struct FrameTimes {
+    std::uint64_t frames = 0;  // after start-up (the first frame starts the scene)
+    double total_us = 0;
+    double worst_us = 0;
+  };
+  const FrameTimes& frame_times() const { return times_; }
 
  private:
   HostOptions options_;
@@ -51,7 +61,10 @@ class Host {
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
+  Input input_;
   World world_;
+  FrameTimes times_;
+  std::uint64_t steps_ = 0;
 };
 
 }  // namespace furrow

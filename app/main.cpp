@@ -1,23 +1,53 @@
 // furrow: the game. A window where there is a display, the headless demo elsewhere.
 #include <CLI/CLI.hpp>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
+#include "Autopilot.h"
 #include "Host.h"
+#include "Script.h"
 #include "platform/core/Log.h"
+#include "platform/render/GameWindow.h"
+
+namespace {
+
+long peak_rss_kib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void print_stats(const furrow::Host::FrameTimes& s) {
+  std::printf("stats: frames %llu, mean %.1f us, worst %.1f us per frame, peak resident %.1f MB\n",
+              static_cast<unsigned long long>(s.frames), s.frames ? s.total_us / static_cast<double>(s.frames) : 0.0,
+              s.worst_us, static_cast<double>(peak_rss_kib()) / 1024.0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"Furrow: tractor missions on a farm, a bus route, and a vehicle shop."};
   furrow::HostOptions options;
   bool headless = false;
+  bool stats = false;
   std::uint64_t frames = 0;
-  std::string content_dir;
-  std::string data_dir;
-  cli.add_option("--data-dir", data_dir, "Where saved progress is kept (default: $FURROW_DATA_DIR, else the XDG data directory)");
+  std::string content_dir, data_dir, script_file, scene;
+  cli.add_option("--data-dir", data_dir,
+                 "Where saved progress is kept (default: $FURROW_DATA_DIR, else the XDG data directory)");
   cli.add_option("--content", content_dir, "The game's content folder (default: the shipped content)");
-  cli.add_flag("--headless", headless, "Run without a window");
-  cli.add_option("--frames", frames, "With --headless: run this many frames, then exit (0: until the game quits)");
+  bool window = false;
+  cli.add_flag("--headless", headless, "Run without a window (the default where there is no display)");
+  cli.add_flag("--window", window, "Open a window (the default where there is a display)");
+  cli.add_option("--frames", frames, "Run this many frames, then exit (0: until the game quits)");
+  cli.add_option("--script", script_file, "Play a script (see the README) and exit 0 when every expectation held");
+  cli.add_option("--scene", scene, "Start at this scene (a name of the build order, or a scene file)");
+  cli.add_flag("--stats", stats, "At exit, print frames run, mean and worst time per frame, and peak memory");
   CLI11_PARSE(cli, argc, argv);
 
   if (!data_dir.empty()) options.data_dir = data_dir;
@@ -25,9 +55,75 @@ int main(int argc, char** argv) {
 
   furrow::Host host(options);
   if (!host.start()) return 2;
-  if (!host.load_index(0)) return 2;
-  (void)headless;
-  std::uint64_t ran = host.run_frames(frames == 0 ? UINT64_MAX : frames);
+  if (!(scene.empty() ? host.load_index(0) : host.load(scene))) return 2;
+  if (headless && window) {
+    std::fprintf(stderr, "furrow: --headless and --window exclude each other\n");
+    return 2;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool windowed = window || (!headless && ((display && *display) || (wayland && *wayland)));
+  furrow::GameWindow game_window;
+  if (windowed) {
+    std::string why;
+    if (!game_window.open(host.world(), host.app().product_name(), 1280, 720, why)) {
+      std::fprintf(stderr, "furrow: can't open a window (%s)%s\n", why.c_str(), window ? "" : "; running headless");
+      if (window) return 2;
+      windowed = false;
+    }
+  }
+
+  if (!script_file.empty()) {
+    std::ifstream in(script_file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "furrow: can't read script '%s'\n", script_file.c_str());
+      return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    auto parsed = furrow::parse_script(ss.str(), error);
+    if (!parsed) {
+      std::fprintf(stderr, "%s:%s\n", script_file.c_str(), error.c_str());
+      return 2;
+    }
+    furrow::PlayerAutopilot autopilot;
+    furrow::ScriptRunner runner(host, &autopilot);
+    runner.windowed = windowed;
+    runner.screenshot = [&](const std::string& file) {
+      std::string why;
+      bool ok = game_window.screenshot(host.world(), file, 1, why);
+      if (!ok) std::fprintf(stderr, "furrow: %s\n", why.c_str());
+      return ok;
+    };
+    furrow::ScriptResult r = runner.run(*parsed);
+    if (stats) print_stats(host.frame_times());
+    if (!r.ok) {
+      std::fprintf(stderr, "%s:%d: expected: %s\n  seen: %s\n", script_file.c_str(), r.line, r.expectation.c_str(),
+                   r.seen.c_str());
+      return 1;
+    }
+    std::printf("furrow: script passed (%zu commands, %llu frames)\n", parsed->commands.size(),
+                static_cast<unsigned long long>(runner.frames_run()));
+    return 0;
+  }
+
+  std::uint64_t limit = frames == 0 ? UINT64_MAX : frames;
+  std::uint64_t ran = 0;
+  auto last = std::chrono::steady_clock::now();
+  while (ran < limit && !host.app().quit_requested()) {
+    if (windowed) {
+      // In a window the frame time is measured (vsync paces it), within sane bounds.
+      auto now = std::chrono::steady_clock::now();
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      host.step(std::clamp(dt, 0.001f, 0.1f));
+    } else {
+      host.step();
+    }
+    ++ran;
+  }
   std::printf("furrow: ran %llu frames\n", static_cast<unsigned long long>(ran));
+  if (stats) print_stats(host.frame_times());
   return 0;
 }

@@ -93,6 +93,17 @@ SceneObject* SceneObject::find_child(std::string_view name) const {
   return nullptr;
 }
 
+SceneObject* SceneObject::find_descendant(std::string_view path) const {
+  const SceneObject* cur = this;
+  while (cur && !path.empty()) {
+    std::size_t slash = path.find('/');
+    cur = cur->find_child(path.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<SceneObject*>(cur);
+}
+
 std::string SceneObject::path() const {
   if (const SceneObject* p = parent()) return p->path() + "/" + name_;
   return name_;

@@ -98,6 +98,8 @@ class SceneObject {
   int child_count() const { return transform_.child_count(); }
   // First direct child with this name, or nullptr.
   SceneObject* find_child(std::string_view name) const;
+  // A descendant by "Child/Grandchild", or nullptr.
+  SceneObject* find_descendant(std::string_view path) const;
   // Path from the scene root, "Root/Child/Child".
   std::string path() const;
 

@@ -209,18 +209,10 @@ SceneObject* World::find_path(std::string_view path) const {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   std::size_t slash = path.find('/');
   std::string_view head = path.substr(0, slash);
-  SceneObject* cur = nullptr;
   for (SceneObject* r : roots_)
-    if (r->awake_ && r->name_ == head) {
-      cur = r;
-      break;
-    }
-  while (cur && slash != std::string_view::npos) {
-    path.remove_prefix(slash + 1);
-    slash = path.find('/');
-    cur = cur->find_child(path.substr(0, slash));
-  }
-  return cur;
+    if (r->awake_ && r->name_ == head)
+      return slash == std::string_view::npos ? r : r->find_descendant(path.substr(slash + 1));
+  return nullptr;
 }
 
 // ---- lifecycle ----

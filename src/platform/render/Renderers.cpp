@@ -44,22 +44,17 @@ void FieldCodec<Colour>::load(Colour& out, const nlohmann::json& j, LoadSink& si
   sink.error("expected a colour [r, g, b(, a)] or \"#rrggbb(aa)\", got " + j.dump());
 }
 
-void MeshRenderer::reflect(Reflector<MeshRenderer>& r) {
-  r.field("mesh", &MeshRenderer::mesh)
-      .field("size", &MeshRenderer::size)
-      .field("offset", &MeshRenderer::offset)
-      .field("colour", &MeshRenderer::colour)
-      .field("texture", &MeshRenderer::texture);
+// Both renderers carry the same look.
+template <class T>
+static void reflect_look(Reflector<T>& r) {
+  r.field("mesh", &T::mesh).field("size", &T::size).field("offset", &T::offset).field("colour", &T::colour).field(
+      "texture", &T::texture);
 }
+
+void MeshRenderer::reflect(Reflector<MeshRenderer>& r) { reflect_look(r); }
 FURROW_IMPLEMENT(MeshRenderer)
 
-void SkinnedMeshRenderer::reflect(Reflector<SkinnedMeshRenderer>& r) {
-  r.field("mesh", &SkinnedMeshRenderer::mesh)
-      .field("size", &SkinnedMeshRenderer::size)
-      .field("offset", &SkinnedMeshRenderer::offset)
-      .field("colour", &SkinnedMeshRenderer::colour)
-      .field("texture", &SkinnedMeshRenderer::texture);
-}
+void SkinnedMeshRenderer::reflect(Reflector<SkinnedMeshRenderer>& r) { reflect_look(r); }
 FURROW_IMPLEMENT(SkinnedMeshRenderer)
 
 void Camera::reflect(Reflector<Camera>& r) {

@@ -255,21 +255,12 @@ class Builder final : public LoadSink {
     field_.clear();
   }
 
-  SceneObject* find_in(const std::vector<std::pair<std::string, SceneObject*>>& roots, std::string_view path) {
+  static SceneObject* find_in(const std::vector<std::pair<std::string, SceneObject*>>& roots, std::string_view path) {
     std::size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
-    SceneObject* cur = nullptr;
     for (const auto& [name, r] : roots)
-      if (name == head) {
-        cur = r;
-        break;
-      }
-    while (cur && slash != std::string_view::npos) {
-      path.remove_prefix(slash + 1);
-      slash = path.find('/');
-      cur = cur->find_child(path.substr(0, slash));
-    }
-    return cur;
+      if (name == head) return slash == std::string_view::npos ? r : r->find_descendant(path.substr(slash + 1));
+    return nullptr;
   }
 
   SceneObject* resolve(std::string_view path, const Scope& scope, SceneObject& owner) {

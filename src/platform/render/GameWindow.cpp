@@ -1,0 +1,209 @@
+#include "platform/render/GameWindow.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Gl.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wcast-align"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO_OFF
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace furrow {
+
+bool write_png(const std::string& path, int width, int height, const unsigned char* rgba) {
+  return stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
+}
+
+GameWindow::GameWindow() = default;
+GameWindow::~GameWindow() { close(); }
+
+bool GameWindow::open(World& world, const std::string& title, int width, int height, std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!window_) {
+    why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    why = SDL_GetError();
+    close();
+    return false;
+  }
+  SDL_GL_SetSwapInterval(1);
+  SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  if (!scene_.init(why)) {
+    close();
+    return false;
+  }
+  world_ = &world;
+  world.add_system(this);
+  world.set_service<GameWindow>(this);
+  return true;
+}
+
+void GameWindow::close() {
+  if (world_) {
+    world_->remove_system(this);
+    world_->set_service<GameWindow>(nullptr);
+    world_ = nullptr;
+  }
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  gl_ = nullptr;
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  window_ = nullptr;
+}
+
+namespace {
+
+Key key_of(SDL_Scancode s) {
+  switch (s) {
+    case SDL_SCANCODE_LEFT: return Key::Left;
+    case SDL_SCANCODE_RIGHT: return Key::Right;
+    case SDL_SCANCODE_UP: return Key::Up;
+    case SDL_SCANCODE_DOWN: return Key::Down;
+    case SDL_SCANCODE_A: return Key::A;
+    case SDL_SCANCODE_D: return Key::D;
+    case SDL_SCANCODE_W: return Key::W;
+    case SDL_SCANCODE_S: return Key::S;
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return Key::Shift;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_RETURN: return Key::Return;
+    default: return Key::Count;
+  }
+}
+
+}  // namespace
+
+void GameWindow::sample_input(World& world) {
+  Input* in = world.service<Input>();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: world.app().quit(); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GL_GetDrawableSize(window_, &width_, &height_);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        Key k = key_of(e.key.keysym.scancode);
+        if (k == Key::Count || !in) break;
+        bool down = e.type == SDL_KEYDOWN;
+        if (down) in->press(k);
+        else in->release(k);
+        // W, A, S, D and Shift work the joystick on foot.
+        if (k == Key::W) keys_[0] = down;
+        if (k == Key::A) keys_[1] = down;
+        if (k == Key::S) keys_[2] = down;
+        if (k == Key::D) keys_[3] = down;
+        if (k == Key::Shift) keys_[4] = down;
+        in->set_axis("Vertical", (keys_[0] ? 1.0f : 0.0f) - (keys_[2] ? 1.0f : 0.0f));
+        in->set_axis("Horizontal", (keys_[3] ? 1.0f : 0.0f) - (keys_[1] ? 1.0f : 0.0f));
+        in->set_axis("run", keys_[4] && keys_[0] ? 1.0f : 0.0f);
+        break;
+      }
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && on_click) {
+          int ww = 0, wh = 0;
+          SDL_GetWindowSize(window_, &ww, &wh);
+          float sx = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.0f;
+          float sy = wh > 0 ? static_cast<float>(height_) / static_cast<float>(wh) : 1.0f;
+          on_click(world, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void GameWindow::draw_frame(World& world, int w, int h) {
+  scene_.draw(world, w, h);
+  if (draw_overlay) draw_overlay(world, w, h);
+}
+
+void GameWindow::draw(World& world) {
+  if (!window_) return;
+  draw_frame(world, width_, height_);
+  SDL_GL_SwapWindow(window_);
+}
+
+bool GameWindow::screenshot(World& world, const std::string& path, int scale, std::string& why) {
+  if (!window_) {
+    why = "there is no window";
+    return false;
+  }
+  int w = width_ * scale, h = height_ * scale;
+  GLuint fbo = 0, colour = 0, depth = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glGenRenderbuffers(1, &colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  std::vector<unsigned char> pixels;
+  if (ok) {
+    draw_frame(world, w, h);
+    pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteRenderbuffers(1, &colour);
+  glDeleteFramebuffers(1, &fbo);
+  glViewport(0, 0, width_, height_);
+  if (!ok) {
+    why = "no off-screen framebuffer of " + std::to_string(w) + "x" + std::to_string(h);
+    return false;
+  }
+  // OpenGL reads bottom row first; pictures are stored top row first.
+  std::size_t row = static_cast<std::size_t>(w) * 4;
+  for (int y = 0; y < h / 2; ++y)
+    std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(h - 1 - y)));
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  if (!write_png(path, w, h, pixels.data())) {
+    why = "can't write '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace furrow

@@ -1,0 +1,54 @@
+// The desktop window: SDL2 with an OpenGL 3.3 core context, vsync, resizable.
+// It feeds keys, mouse and the joystick axes into Input, and draws the scene
+// (and whatever overlay is installed: the user interface) every frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/World.h"
+#include "platform/render/SceneRenderer.h"
+
+struct SDL_Window;
+
+namespace furrow {
+
+class GameWindow final : public FrameSystem {
+ public:
+  GameWindow();
+  ~GameWindow() override;
+
+  // Opens the window and installs itself in the world; false (with why) when there is no display.
+  bool open(World& world, const std::string& title, int width, int height, std::string& why);
+  void close();
+  bool is_open() const { return window_ != nullptr; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  void sample_input(World& world) override;
+  void draw(World& world) override;
+
+  // Draws one frame at `scale` times the window size off screen and writes it as a PNG.
+  bool screenshot(World& world, const std::string& path, int scale, std::string& why);
+
+  // Installed by the user interface: draws over the scene, and hears clicks (window pixels).
+  std::function<void(World&, int width, int height)> draw_overlay;
+  std::function<void(World&, float x, float y)> on_click;
+
+  SceneRenderer& scene() { return scene_; }
+
+ private:
+  void draw_frame(World& world, int w, int h);
+  SDL_Window* window_ = nullptr;
+  void* gl_ = nullptr;
+  int width_ = 0, height_ = 0;
+  SceneRenderer scene_;
+  World* world_ = nullptr;
+  bool keys_[8] = {};  // W A S D Shift for the joystick
+};
+
+// Writes RGBA rows (top first) as a PNG; false when the file cannot be written.
+bool write_png(const std::string& path, int width, int height, const unsigned char* rgba);
+
+}  // namespace furrow

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Host.h"
+#include "Script.h"
+#include "platform/core/Log.h"
+
+namespace furrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ScriptParser, ReadsEveryCommandAndQuotedTexts) {
+  std::string err;
+  auto s = parse_script(
+      "# a comment\n"
+      "wait 2.5\nframes 3\nclick Canvas/Menu/Play\nkey down Left\nkey up left\naxis Vertical -1\n"
+      "drive-to Level0/CP1 30\nwalk-to Level1/Farmer\nset pref lock 4\n"
+      "expect log \"mission complete fun\"\nexpect active A/B yes\nexpect text HUD/Timer \"say \\\"07\\\"\"\n"
+      "expect pref lock 5\nexpect scene gameplay\nscreenshot shots/menu.png\n",
+      err);
+  ASSERT_TRUE(s) << err;
+  ASSERT_EQ(s->commands.size(), 15u);
+  EXPECT_EQ(s->commands[0].verb, "wait");
+  EXPECT_EQ(s->commands[0].line, 2);
+  EXPECT_EQ(s->commands[4].verb, "key up");
+  EXPECT_EQ(s->commands[9].verb, "expect log");
+  EXPECT_EQ(s->commands[9].args[0], "mission complete fun");
+  EXPECT_EQ(s->commands[11].args[1], "say \"07\"");
+}
+
+TEST(ScriptParser, RejectsBadLinesWithTheirNumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"wait\n", "line 1: wait takes seconds"},
+      {"frames 1\nwait -2\n", "line 2: wait takes seconds"},
+      {"key down Tab\n", "line 1: unknown key 'Tab'"},
+      {"expect log \"open\n", "line 1: a quoted text is not closed"},
+      {"expect active A maybe\n", "line 1: expect log"},
+      {"set pref lock many\n", "line 1: set pref takes a key and an integer"},
+      {"fly-to Moon\n", "line 1: unknown command 'fly-to'"},
+      {"axis Vertical 3\n", "line 1: axis takes a name and a value from -1 to 1"},
+  };
+  for (const auto& [text, want] : cases) {
+    std::string err;
+    EXPECT_FALSE(parse_script(text, err)) << text;
+    EXPECT_EQ(err.rfind(want, 0), 0u) << "got: " << err;
+  }
+}
+
+struct ScriptedGame : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("furrow-script-" + std::to_string(::getpid()));
+  std::unique_ptr<Host> host;
+  void SetUp() override {
+    set_log_echo(false);
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"file": "scenes/a.json", "names": ["A"]}]})";
+    std::ofstream(dir / "scenes/a.json") << R"({"objects": [
+      {"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
+        {"name": "Label", "components": [{"class": "Text", "text": "07"}]},
+        {"name": "Off", "components": [{"class": "Button", "interactable": false}]},
+        {"name": "Faded", "components": [{"class": "CanvasGroup", "alpha": 0}], "children": [
+          {"name": "Play", "components": [{"class": "Button"}]}]}]}]})";
+    HostOptions o;
+    o.content_dir = dir;
+    o.prefs_file = ":memory:";
+    host = std::make_unique<Host>(o);
+    ASSERT_TRUE(host->start());
+    ASSERT_TRUE(host->load_index(0));
+  }
+  void TearDown() override {
+    host.reset();
+    fs::remove_all(dir);
+  }
+  ScriptResult play(const std::string& text) {
+    std::string err;
+    auto s = parse_script(text, err);
+    EXPECT_TRUE(s) << err;
+    ScriptRunner r(*host);
+    return r.run(*s);
+  }
+};
+
+TEST_F(ScriptedGame, ExpectationsThatHoldPass) {
+  auto r = play("frames 2\nexpect text Canvas/Label \"07\"\nexpect active Canvas/Off yes\nset pref lock 4\n"
+                "expect pref lock 4\nexpect scene A\n");
+  EXPECT_TRUE(r.ok) << r.line << ": " << r.seen;
+}
+
+TEST_F(ScriptedGame, AFailedExpectationNamesItsLineAndWhatWasSeen) {
+  const std::tuple<const char*, int, const char*> cases[] = {
+      {"frames 1\nexpect text Canvas/Label \"08\"\n", 2, "\"07\""},
+      {"click Canvas/Off\n", 1, "the button is not interactable"},
+      {"click Canvas/Faded/Play\n", 1, "the button is hidden"},
+      {"click Canvas/Nothing\n", 1, "no object at that path"},
+      {"expect pref SM 0\n", 1, "no such key"},
+      {"expect log \"mission complete fun\"\n", 1, "nothing was logged"},
+      {"screenshot a.png\n", 1, "screenshots need a window"},
+  };
+  for (const auto& [text, line, seen] : cases) {
+    auto r = play(text);
+    EXPECT_FALSE(r.ok) << text;
+    EXPECT_EQ(r.line, line) << text;
+    EXPECT_EQ(r.seen, seen) << text;
+  }
+}
+
+}  // namespace
+}  // namespace furrow

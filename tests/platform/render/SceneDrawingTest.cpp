@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "SceneFixture.h"
+#include "VirtualDisplay.h"
+#include "platform/render/GameWindow.h"
+#include "platform/ui/Picture.h"
+
+using furrow::testing::SceneFixture;
+using furrow::testing::VirtualDisplay;
+
+namespace furrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WindowTest : ::testing::Test {
+  static inline std::unique_ptr<VirtualDisplay> display;
+  static void SetUpTestSuite() { display = std::make_unique<VirtualDisplay>(); }
+  static void TearDownTestSuite() { display.reset(); }
+  void SetUp() override {
+    if (!display->ready()) GTEST_SKIP() << display->why();
+  }
+};
+
+std::shared_ptr<const Picture> read_png(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  return decode_picture(bytes.data(), bytes.size(), why);
+}
+
+const unsigned char* pixel(const Picture& p, int x, int y) {
+  return &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+}
+
+TEST_F(WindowTest, DrawsWhatTheActiveCameraSeesAndSavesItAtTwiceTheSize) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 1, -6], "components": [{"class": "Camera", "depth": 1}]},
+    {"name": "Other", "position": [0, 1, 50], "rotation": [0, 180, 0], "components": [{"class": "Camera", "depth": 0}]},
+    {"name": "Crate", "position": [0, 1, 0], "components": [{"class": "MeshRenderer", "mesh": "Box", "size": [2, 2, 2], "colour": [1, 0, 0]}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 200, why)) << why;
+  f.step();
+  fs::path shot = fs::temp_directory_path() / ("furrow-shot-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(win.screenshot(f.world(), shot.string(), 2, why)) << why;
+  auto pic = read_png(shot);
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->width, win.width() * 2);
+  EXPECT_EQ(pic->height, win.height() * 2);
+  const unsigned char* centre = pixel(*pic, pic->width / 2, pic->height / 2);
+  EXPECT_GT(centre[0], 60) << "the red crate is in the middle";
+  EXPECT_GT(centre[0], 3 * centre[1]);
+  EXPECT_GT(centre[0], 3 * centre[2]);
+  const unsigned char* top = pixel(*pic, 4, 4);
+  EXPECT_GT(top[2], top[0]) << "sky above";
+  // The crate switched off: the middle shows what lies behind it.
+  f.at("Crate").get_component<MeshRenderer>()->set_enabled(false);
+  ASSERT_TRUE(win.screenshot(f.world(), shot.string(), 1, why)) << why;
+  auto pic2 = read_png(shot);
+  ASSERT_TRUE(pic2);
+  const unsigned char* behind = pixel(*pic2, pic2->width / 2, pic2->height / 2);
+  EXPECT_LT(behind[0], 2 * behind[1]) << "no red left in the middle";
+  if (!HasFailure()) fs::remove(shot);
+}
+
+}  // namespace
+}  // namespace furrow

@@ -1,0 +1,26 @@
+// Gives windowed tests a display: the one in $DISPLAY, or an Xvfb server of
+// their own for as long as the object lives.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace furrow::testing {
+
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  bool ready() const { return ready_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  pid_t server_ = -1;
+  bool ready_ = false;
+  std::string why_;
+};
+
+}  // namespace furrow::testing
