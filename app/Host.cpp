@@ -18,7 +18,8 @@ std::filesystem::path default_content_dir() {
   return FURROW_SOURCE_CONTENT_DIR;
 }
 
-Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.app) {
+Host::Host(HostOptions options)
+    : options_(std::move(options)), app_(options_.app), ad_clients_(options_.ad_fill) {
   register_all_types();
   if (options_.content_dir.empty()) options_.content_dir = default_content_dir();
   if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
@@ -30,8 +31,13 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   registry_ = std::make_unique<SceneRegistry>(*library_);
   world_.set_app(&app_);
   world_.set_prefs(prefs_.get());
+  net_.install(world_);
+  world_.set_service<PromoHosts>(&options_.promo_servers);
   registry_->attach(world_);
   input_.attach(world_);
+  ad_clients_.attach(world_);
+  tweens_.attach(world_);
+  ui_.attach(world_);
 }
 
 Host::~Host() {

@@ -7,12 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/adclients/AdClients.h"
 #include "platform/core/App.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/net/Http.h"
+#include "platform/net/PromoHosts.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UiSystem.h"
 
 namespace furrow {
 
@@ -21,6 +26,8 @@ struct HostOptions {
   std::filesystem::path data_dir;     // empty: default_data_dir()
   std::filesystem::path prefs_file;   // empty: data_dir / prefs.sqlite; ":memory:" for none
   AppSettings app = default_app_settings();
+  AdFill ad_fill;  // how the desktop ad clients answer
+  PromoHosts promo_servers;  // a run's promotion servers; empty: the scenes' addresses
 };
 
 // Where the shipped content lives: $FURROW_CONTENT_DIR, else the source tree's content/.
@@ -54,6 +61,9 @@ class Host {
     double worst_us = 0;
   };
   const FrameTimes& frame_times() const { return times_; }
+  AdClients& ad_clients() { return ad_clients_; }
+  NetSystem& net() { return net_; }
+  UiSystem& ui() { return ui_; }
 
  private:
   HostOptions options_;
@@ -62,7 +72,11 @@ class Host {
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
   Input input_;
-  World world_;
+  AdClients ad_clients_;  // outlives the world
+  NetSystem net_;  // outlives the world, which holds it as a system
+  TweenSystem tweens_;
+  UiSystem ui_;
+  World world_;  // after the systems: it goes first, while the systems it names still exist
   FrameTimes times_;
   std::uint64_t steps_ = 0;
 };

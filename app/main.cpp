@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <iostream>
+#include <optional>
+#include <tuple>
 
 #include "Autopilot.h"
 #include "Host.h"
@@ -48,10 +51,39 @@ int main(int argc, char** argv) {
   cli.add_option("--script", script_file, "Play a script (see the README) and exit 0 when every expectation held");
   cli.add_option("--scene", scene, "Start at this scene (a name of the build order, or a scene file)");
   cli.add_flag("--stats", stats, "At exit, print frames run, mean and worst time per frame, and peak memory");
+  std::string ad_fill;
+  cli.add_option("--ad-fill", ad_fill,
+                 "How the desktop ad clients answer, e.g. admob=ready,applovin=none,startapp=ready,videoads=none"
+                 " (all=none; latency=FRAMES, close=FRAMES); default: every client fills");
+  std::string promo_host;
+  std::string ads_switch_host;
+  cli.add_option("--promo-host", promo_host,
+                 "Fetch the promotion catalogue from this server for this run (http://host:port; the path stays)");
+  cli.add_option("--ads-switch-host", ads_switch_host,
+                 "Fetch the ads-switch list from this server for this run (http://host:port; the path stays)");
   CLI11_PARSE(cli, argc, argv);
 
   if (!data_dir.empty()) options.data_dir = data_dir;
   if (!content_dir.empty()) options.content_dir = content_dir;
+  if (!ad_fill.empty()) {
+    std::string why;
+    std::optional<furrow::AdFill> fill = furrow::AdFill::parse(ad_fill, why);
+    if (!fill) {
+      std::fprintf(stderr, "furrow: --ad-fill: %s\n", why.c_str());
+      return 2;
+    }
+    options.ad_fill = *fill;
+  }
+  for (auto [option, value, into] : {std::tuple{"--promo-host", &promo_host, &options.promo_servers.promotion},
+                                     std::tuple{"--ads-switch-host", &ads_switch_host, &options.promo_servers.ads_switch}}) {
+    if (value->empty()) continue;
+    std::string why;
+    if (!furrow::is_server_origin(*value, why)) {
+      std::fprintf(stderr, "furrow: %s: %s\n", option, why.c_str());
+      return 2;
+    }
+    *into = *value;
+  }
 
   furrow::Host host(options);
   if (!host.start()) return 2;

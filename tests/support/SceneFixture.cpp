@@ -12,6 +12,10 @@ SceneFixture::SceneFixture() {
   world_ = std::make_unique<World>();
   world_->set_app(&app_);
   world_->set_prefs(prefs_.get());
+  ad_clients_.attach(*world_);
+  net_.install(*world_);
+  tweens_.attach(*world_);
+  ui_.attach(*world_);
 }
 
 SceneFixture::~SceneFixture() { world_.reset(); }

@@ -9,11 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/adclients/AdClients.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/net/Http.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UiSystem.h"
 
 namespace furrow::testing {
 
@@ -26,6 +30,11 @@ class SceneFixture {
   PrefStore& prefs() { return *prefs_; }
   App& app() { return app_; }
   LogCapture& log() { return log_; }
+  // The desktop ad clients (every client fills unless a test says otherwise).
+  AdClients& ad_clients() { return ad_clients_; }
+  NetSystem& net() { return net_; }
+  UiSystem& ui() { return ui_; }
+  TweenSystem& tweens() { return tweens_; }
 
   // Loads inline JSON into the world (adds to what is there); fails the test on errors.
   void load(std::string_view json);
@@ -50,10 +59,16 @@ class SceneFixture {
   void advance(double seconds);
   // Presses the button at path like a player: false if it did not react.
   bool press(std::string_view path);
+  // A click or tap at a screen point, through hit testing.
+  ClickResult click(float x, float y) { return ui_.click(*world_, x, y); }
 
  private:
   App app_;
   std::unique_ptr<SqlitePrefStore> prefs_;
+  AdClients ad_clients_;  // outlives the world
+  NetSystem net_;  // outlives the world
+  TweenSystem tweens_;
+  UiSystem ui_;
   std::unique_ptr<World> world_;
   LogCapture log_;
 };

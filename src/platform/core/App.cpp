@@ -39,6 +39,17 @@ bool is_openable_url(std::string_view url) {
   return false;
 }
 
+void App::set_device_orientation(DeviceOrientation d) {
+  device_orientation_ = d;
+  switch (d) {
+    case DeviceOrientation::Portrait: screen_orientation_ = ScreenOrientation::Portrait; break;
+    case DeviceOrientation::PortraitUpsideDown: screen_orientation_ = ScreenOrientation::PortraitUpsideDown; break;
+    case DeviceOrientation::LandscapeLeft: screen_orientation_ = ScreenOrientation::LandscapeLeft; break;
+    case DeviceOrientation::LandscapeRight: screen_orientation_ = ScreenOrientation::LandscapeRight; break;
+    default: break;
+  }
+}
+
 bool App::open_url(std::string_view url) {
   if (!is_openable_url(url)) {
     log_error("APP", "refused to open '" + std::string(url.substr(0, 200)) + "': only http, https and store addresses are opened");

@@ -11,6 +11,11 @@ namespace furrow {
 
 enum class PlatformKind { Other, Android, IOS };
 
+// How the device is held, as its sensors report it.
+enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
+// How the screen is laid out.
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
 struct AppSettings {
   std::string app_id;        // application identifier (package name)
   std::string product_name;
@@ -45,10 +50,20 @@ class App {
   void set_sleep_timeout(int t) { sleep_timeout_ = t; }
   int sleep_timeout() const { return sleep_timeout_; }
 
+  // NOTE: a desktop has no orientation sensor (Unknown) and a landscape screen;
+  // tests and phone front-ends turn the device with set_device_orientation.
+  DeviceOrientation device_orientation() const { return device_orientation_; }
+  ScreenOrientation screen_orientation() const { return screen_orientation_; }
+  // The screen follows the device when it is held upright (auto-rotation); held flat it stays.
+  void set_device_orientation(DeviceOrientation d);
+  void set_screen_orientation(ScreenOrientation s) { screen_orientation_ = s; }
+
  private:
   AppSettings settings_;
   bool quit_requested_ = false;
   int sleep_timeout_ = 0;
+  DeviceOrientation device_orientation_ = DeviceOrientation::Unknown;
+  ScreenOrientation screen_orientation_ = ScreenOrientation::LandscapeLeft;
   std::function<void(const std::string&)> opener_;
 };
 

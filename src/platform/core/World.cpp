@@ -26,6 +26,13 @@ SceneObject* resolve_object(ObjectId id) {
   return table[id.world]->resolve(id);
 }
 
+std::vector<World*> live_worlds() {
+  std::vector<World*> out;
+  for (World* w : world_table())
+    if (w) out.push_back(w);
+  return out;
+}
+
 // ---- routine awaiters ----
 
 void SecondsAwaiter::await_suspend(Routine::Handle h) const {
@@ -102,15 +109,14 @@ SceneObject& World::create_dormant(std::string name, SceneObject* parent) {
   return new_object(std::move(name), parent, false);
 }
 
-void World::awaken(SceneObject& root) {
-  // Mark the whole subtree first, so that on_create can already find every object of it.
+void World::awaken(const std::vector<SceneObject*>& roots) {
   std::vector<SceneObject*> order;
   std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
     o.awake_ = true;
     order.push_back(&o);
     for (SceneObject* c : o.transform_.children_) collect(*c);
   };
-  collect(root);
+  for (SceneObject* r : roots) collect(*r);
   for (SceneObject* o : order) {
     if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;
     for (std::size_t i = 0; i < o->components_.size(); ++i) activate_behaviour(*o->components_[i]);
@@ -657,7 +663,7 @@ bool World::run_scene_switch() {
     if (SceneObject* r = resolve(id)) destroy_now(*r);
   flush_destroys();
   set_current_scene(built.index, built.name);
-  for (SceneObject* r : built.roots) awaken(*r);
+  awaken(built.roots);
   if (lists_dirty_) compact_lists();
   return true;
 }

@@ -82,8 +82,10 @@ class World {
   SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
   // A new object outside the live scene: no hooks run until awaken(). Scene loading builds with it.
   SceneObject& create_dormant(std::string name, SceneObject* parent = nullptr);
-  // Brings a dormant subtree into the live scene: on_create, on_enable for active objects.
-  void awaken(SceneObject& root);
+  // Brings dormant subtrees into the live scene: every object is marked first, so
+  // that on_create can find any of them; then on_create, on_enable for active objects.
+  void awaken(const std::vector<SceneObject*>& roots);
+  void awaken(SceneObject& root) { awaken(std::vector<SceneObject*>{&root}); }
   // Deferred to the end of the frame; the object and its children go together.
   void destroy(SceneObject& obj);
   // Removes a dormant subtree at once (a scene or template that failed to load).
@@ -240,6 +242,10 @@ class World {
   std::string scene_name_;
   bool in_routine_step_ = false;
 };
+
+// Every world that exists now, oldest first (normally one). Class-wide lookups
+// that have no world at hand (a manager's Instance) search these.
+std::vector<World*> live_worlds();
 
 template <class T>
 T* World::find_component() const {

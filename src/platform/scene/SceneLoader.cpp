@@ -391,7 +391,7 @@ bool load_scene_text(World& world, std::string_view json_text, const std::string
   if (!doc) return false;
   std::vector<SceneObject*> roots;
   if (!build_scene(world, *doc, label, library, roots)) return false;
-  for (SceneObject* r : roots) world.awaken(*r);
+  world.awaken(roots);
   return true;
 }
 

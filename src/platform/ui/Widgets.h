@@ -1,6 +1,11 @@
 // The user-interface model: canvases, canvas groups, a rectangle layout, text,
-// images showing a picture, and sliders. Buttons are in Button.h. The windowed
-// game draws this model; headless runs keep it for tests and scripted play.
+// images showing a picture, and sliders. Buttons are in Button.h; layout, the
+// drawing list and hit testing are in UiSystem.h. The windowed game draws this
+// model; headless runs keep it for tests and scripted play.
+//
+// Screen space: pixels, origin at the top-left corner, y growing downwards.
+// Anchors and pivots use the same orientation: (0, 0) is a rectangle's
+// top-left corner, (1, 1) its bottom-right one.
 #pragma once
 
 #include <memory>
@@ -12,15 +17,27 @@
 
 namespace furrow {
 
-// A drawing layer for the widgets below it; higher sorting orders draw on top.
+// A drawing layer for the widgets below it; higher sorting orders draw on top,
+// equal ones in scene order. A disabled canvas hides its subtree and lets every
+// click through. The outermost canvas fills the screen; a canvas inside another
+// is laid out like any widget but draws as a layer of its own.
 class Canvas : public Behaviour {
   FURROW_BEHAVIOUR(Canvas)
 
  public:
   int sorting_order = 0;
+  // Design resolution of the panels below (0 x 0: one unit is one pixel). The
+  // canvas scales its units so that this size fits the screen, weighing width
+  // against height by `match` (0 width only, 1 height only).
+  Vec3 reference_size{0, 0, 0};
+  float match = 0.5f;
+
+  // Screen pixels per layout unit for a screen of this size.
+  float scale_factor(float screen_width, float screen_height) const;
 };
 
-// Fades a subtree: its alpha multiplies every widget below it.
+// Fades a subtree: its alpha multiplies every widget below it. A group at alpha
+// 0, or one that does not block raycasts, lets clicks through its whole subtree.
 class CanvasGroup : public Behaviour {
   FURROW_BEHAVIOUR(CanvasGroup)
 
@@ -30,7 +47,12 @@ class CanvasGroup : public Behaviour {
 };
 
 // Where a widget sits inside its parent's rectangle: anchors (0..1 of the
-// parent), a size and offset in pixels, and a pivot.
+// parent), a size and offset in layout units, and a pivot (0..1 of itself).
+// The anchors span a part of the parent; `size` is added to that span; the
+// pivot sits `offset` away from the anchors' point at the pivot's fraction.
+// The object's local scale (x, y) then scales the rectangle about the pivot,
+// and its children with it. An object under a canvas without a RectLayout
+// fills its parent. Only x and y are used.
 class RectLayout : public Behaviour {
   FURROW_BEHAVIOUR(RectLayout)
 
@@ -42,6 +64,7 @@ class RectLayout : public Behaviour {
   Vec3 pivot{0.5f, 0.5f, 0};
 };
 
+// A line of text in its rectangle. A disabled text widget is hidden and keeps its text.
 class Text : public Behaviour {
   FURROW_BEHAVIOUR(Text)
 
@@ -50,6 +73,8 @@ class Text : public Behaviour {
   float font_size = 24;
   Colour colour{1, 1, 1, 1};
   int align = 1;  // 0 left, 1 centre, 2 right
+  // NOTE: labels let clicks through by default, so a label over a button never hides it.
+  bool raycast_target = false;
   void set_text(std::string t) { text = std::move(t); }
 };
 
@@ -65,6 +90,13 @@ class Image : public Behaviour {
   void set_picture(std::shared_ptr<const Picture> p) { picture = std::move(p); }
 };
 
+// An image that shows a whole picture as it is (a downloaded promotion, an ad's
+// picture); the same widget as Image, named for what scenes put in it.
+class RawImage : public Image {
+  FURROW_BEHAVIOUR(RawImage)
+};
+
+// A bar showing `value` between `min_value` and `max_value` (display only).
 class Slider : public Behaviour {
   FURROW_BEHAVIOUR(Slider)
 

@@ -89,6 +89,25 @@ TEST_F(FrameLoop, HooksAClassDoesNotOverrideAreNotCalledAgain) {
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "A.update"), 2);
 }
 
+// A behaviour that looks for another root's object when it is created.
+class Finder : public Behaviour {
+  FURROW_BEHAVIOUR(Finder)
+ public:
+  bool found = false;
+
+ protected:
+  void on_create() override { found = world().find("LaterRoot") != nullptr; }
+};
+void Finder::reflect(Reflector<Finder>&) {}
+FURROW_IMPLEMENT(Finder)
+
+TEST_F(Lifecycle, OnCreateSeesEveryObjectOfItsScene) {
+  SceneFixture f;
+  types().add(Finder::static_type());
+  f.load(R"({"objects": [{"name": "First", "components": [{"class": "Finder"}]}, {"name": "LaterRoot"}]})");
+  EXPECT_TRUE(f.get<Finder>("First").found);
+}
+
 TEST_F(Lifecycle, InactiveObjectsWaitForActivationBeforeAnyHook) {
   SceneFixture f;
   journal().clear();

@@ -1,0 +1,83 @@
+#include "frontend/mainmenu.h"
+
+#include "ads/TovaloSdk.h"
+#include "frontend/PanelTransitions.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/tween/Tween.h"
+#include "progress/SavedKeys.h"
+
+namespace furrow {
+
+void mainmenu::reflect(Reflector<mainmenu>& r) {
+  r.field("MainMenu", &mainmenu::MainMenu)
+      .field("VehicalSelection", &mainmenu::VehicalSelection)
+      .field("Exit", &mainmenu::Exit)
+      .field("BlackScreen", &mainmenu::BlackScreen)
+      .field("play", &mainmenu::play)
+      .field("rateus", &mainmenu::rateus)
+      .field("moregames", &mainmenu::moregames)
+      .field("Setting", &mainmenu::Setting)
+      .field("FacebookLink", &mainmenu::FacebookLink)
+      .operation("OnClickPlay", &mainmenu::OnClickPlay)
+      .operation("ShowNext", &mainmenu::ShowNext)
+      .operation("OnCLickExit", &mainmenu::OnCLickExit)
+      .operation("OnClickYes", &mainmenu::OnClickYes)
+      .operation("OnClickNo", &mainmenu::OnClickNo)
+      .operation("OnCLickRateUs", &mainmenu::OnCLickRateUs)
+      .operation("OnClickMoreGames", &mainmenu::OnClickMoreGames)
+      .operation("OnClickFacebookIcon", &mainmenu::OnClickFacebookIcon)
+      .operation("OnClickSetting", &mainmenu::OnClickSetting)
+      .operation("disableblackScreen", &mainmenu::disableblackScreen);
+}
+FURROW_IMPLEMENT(mainmenu)
+
+void mainmenu::on_enable() { frontend::uncover(*this, BlackScreen); }
+
+void mainmenu::on_start() {
+  world().set_time_scale(1.0f);
+  MainMenu->set_active(true);
+  VehicalSelection->set_active(false);
+  // Before anything else of the menu reads a key.
+  PrefStore& prefs = world().prefs();
+  progress::seed_defaults(prefs);
+  progress::apply_sound(world(), prefs.get_int(progress::kSound));
+  if (TovaloSdk* sdk = TovaloSdk::Instance()) sdk->ShowBanner();
+}
+
+void mainmenu::on_gui() {
+  if (TovaloSdk* sdk = TovaloSdk::Instance()) sdk->ShowSplashAd();
+}
+
+void mainmenu::OnClickPlay() {
+  tween_alpha(*BlackScreen, 1.0f, 0.1f);
+  call_later("ShowNext", 0.2f);
+}
+
+void mainmenu::ShowNext() {
+  MainMenu->set_active(false);
+  VehicalSelection->set_active(true);
+}
+
+void mainmenu::OnCLickExit() { frontend::zoom_in(Exit); }
+
+void mainmenu::OnClickYes() { world().app().quit(); }
+
+void mainmenu::OnClickNo() { frontend::zoom_out(*this, Exit); }
+
+void mainmenu::OnCLickRateUs() {
+  if (TovaloSdk* sdk = TovaloSdk::Instance()) sdk->RateUs();
+}
+
+void mainmenu::OnClickMoreGames() {
+  if (TovaloSdk* sdk = TovaloSdk::Instance()) sdk->MoreFun();
+}
+
+void mainmenu::OnClickFacebookIcon() { world().app().open_url(FacebookLink); }
+
+void mainmenu::OnClickSetting() { frontend::zoom_in(Setting); }
+
+void mainmenu::disableblackScreen() { BlackScreen->set_active(false); }
+
+}  // namespace furrow

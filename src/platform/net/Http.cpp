@@ -1,0 +1,332 @@
+#include "platform/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/Log.h"
+
+namespace furrow {
+
+namespace net_detail {
+
+// One GET, shared by the game thread and the worker. The game thread fills the
+// request before handing it over; the worker writes the result before handing
+// it back (the hand-over mutex orders the two).
+struct Transfer {
+  std::string url;
+  NetLimits limits;
+  bool refused = false;  // never handed to the worker: finished from the start
+  std::atomic<float> progress{0};
+  std::atomic<bool> cancelled{false};
+  // result
+  std::string body;
+  std::string error;
+  long status = 0;
+  // worker only
+  CURL* easy = nullptr;
+  bool over_cap = false;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace net_detail
+
+using net_detail::Transfer;
+
+namespace {
+
+// Progress stays below 1 until the result is delivered.
+const float kBelowOne = std::nextafter(1.0f, 0.0f);
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (t->cancelled.load(std::memory_order_relaxed)) return 0;
+  if (t->body.size() + n > t->limits.max_body_bytes) {
+    t->over_cap = true;
+    return 0;  // aborts the transfer with a write error
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->cancelled.load(std::memory_order_relaxed)) return 1;
+  if (total > 0) {
+    float p = static_cast<float>(static_cast<double>(now) / static_cast<double>(total));
+    t->progress.store(std::clamp(p, 0.0f, kBelowOne), std::memory_order_relaxed);
+  }
+  return 0;
+}
+
+std::string size_text(std::size_t bytes) { return std::to_string(bytes) + " bytes"; }
+
+}  // namespace
+
+// ---- worker ----
+
+struct NetSystem::Worker {
+  CURLM* multi = nullptr;
+  std::thread thread;
+  std::mutex mutex;
+  bool stop = false;                                 // guarded by mutex
+  std::vector<std::shared_ptr<Transfer>> incoming;   // guarded by mutex
+  std::vector<std::shared_ptr<Transfer>> finished;   // guarded by mutex
+  std::vector<std::shared_ptr<Transfer>> active;     // worker thread only
+
+  Worker() {
+    init_curl_once();
+    multi = curl_multi_init();
+    thread = std::thread([this] { run(); });
+  }
+  ~Worker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    wake();
+    thread.join();
+    curl_multi_cleanup(multi);
+  }
+
+  void wake() { curl_multi_wakeup(multi); }
+
+  void submit(std::shared_ptr<Transfer> t) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      incoming.push_back(std::move(t));
+    }
+    wake();
+  }
+
+  std::vector<std::shared_ptr<Transfer>> take_finished() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::shared_ptr<Transfer>> out;
+    out.swap(finished);
+    return out;
+  }
+
+  void begin(const std::shared_ptr<Transfer>& t) {
+    CURL* e = curl_easy_init();
+    if (!e) {
+      t->error = "could not start a transfer";
+      std::lock_guard<std::mutex> lock(mutex);
+      finished.push_back(t);
+      return;
+    }
+    const NetLimits& lim = t->limits;
+    curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    // Only the web's own schemes, for the first request and every redirect.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, lim.max_redirects);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, lim.connect_timeout_ms);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, lim.total_timeout_ms);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(lim.max_body_bytes));
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // the size cap counts decoded bytes
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Furrow");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    t->easy = e;
+    curl_multi_add_handle(multi, e);
+    active.push_back(t);
+  }
+
+  void end(Transfer& t) {
+    curl_multi_remove_handle(multi, t.easy);
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+  }
+
+  static void record_result(Transfer& t, CURLcode result) {
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
+    if (t.over_cap || result == CURLE_FILESIZE_EXCEEDED) {
+      t.error = "the body is larger than the limit of " + size_text(t.limits.max_body_bytes);
+    } else if (result != CURLE_OK) {
+      t.error = t.error_buffer[0] ? t.error_buffer : curl_easy_strerror(result);
+    } else if (t.status < 200 || t.status > 299) {
+      t.error = "HTTP error " + std::to_string(t.status);
+    }
+    if (!t.error.empty()) t.body.clear();
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<std::shared_ptr<Transfer>> fresh;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stop) break;
+        fresh.swap(incoming);
+      }
+      for (auto& t : fresh) begin(t);
+      // Transfers nobody waits for any more go without a result.
+      active.erase(std::remove_if(active.begin(), active.end(),
+                                  [this](const std::shared_ptr<Transfer>& t) {
+                                    if (!t->cancelled.load()) return false;
+                                    end(*t);
+                                    return true;
+                                  }),
+                   active.end());
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        auto it = std::find_if(active.begin(), active.end(),
+                               [&](const std::shared_ptr<Transfer>& t) { return t->easy == msg->easy_handle; });
+        if (it == active.end()) continue;
+        std::shared_ptr<Transfer> t = *it;
+        active.erase(it);
+        record_result(*t, msg->data.result);
+        end(*t);
+        std::lock_guard<std::mutex> lock(mutex);
+        finished.push_back(std::move(t));
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& t : active) end(*t);
+    active.clear();
+  }
+};
+
+// ---- download ----
+
+Download::Download(Private, std::string url, std::size_t max_picture_pixels)
+    : url_(std::move(url)), max_picture_pixels_(max_picture_pixels) {}
+
+Download::~Download() {
+  if (transfer_) transfer_->cancelled.store(true);
+}
+
+std::shared_ptr<const Picture> Download::picture() const {
+  if (!done_ || failed()) return nullptr;
+  if (!picture_tried_) {
+    picture_tried_ = true;
+    std::string why;
+    picture_ = decode_picture(reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size(), why,
+                              max_picture_pixels_);
+    if (!picture_) log_error("NET", "'" + url_.substr(0, 200) + "' is no picture we show: " + why);
+  }
+  return picture_;
+}
+
+UntilAwaiter Download::done() const {
+  return wait_until([self = shared_from_this()] { return self->done_; });
+}
+
+// ---- system ----
+
+NetSystem::NetSystem() = default;
+
+NetSystem::~NetSystem() = default;
+
+void NetSystem::install(World& world) {
+  world.add_system(this);
+  world.set_service<NetSystem>(this);
+}
+
+std::string refuse_download_url(std::string_view url, std::size_t max_length) {
+  if (url.empty()) return "no address to download from";
+  if (url.size() > max_length) return "the address is longer than " + std::to_string(max_length) + " characters";
+  if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
+    return "the address contains blanks or control characters";
+  auto starts = [&](std::string_view scheme) {
+    return url.size() > scheme.size() &&
+           std::equal(scheme.begin(), scheme.end(), url.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  };
+  if (!starts("http://") && !starts("https://"))
+    return "only http and https addresses are downloaded, not '" + std::string(url.substr(0, 100)) + "'";
+  return {};
+}
+
+void NetSystem::refuse(const std::shared_ptr<Download>& d, std::string why) {
+  // Delivered in the next deliver stage, like any failed transfer.
+  auto t = std::make_shared<Transfer>();
+  t->refused = true;
+  t->error = std::move(why);
+  d->transfer_ = t;
+  live_.push_back({d, t});
+}
+
+std::shared_ptr<Download> NetSystem::get(std::string url) {
+  auto d = std::make_shared<Download>(Download::Private{}, std::move(url), limits_.max_picture_pixels);
+  if (std::string why = refuse_download_url(d->url(), limits_.max_url_length); !why.empty()) {
+    refuse(d, std::move(why));
+    return d;
+  }
+  auto t = std::make_shared<Transfer>();
+  t->url = d->url();
+  t->limits = limits_;
+  d->transfer_ = t;
+  live_.push_back({d, t});
+  if (!worker_) worker_ = std::make_unique<Worker>();
+  worker_->submit(std::move(t));
+  return d;
+}
+
+void NetSystem::deliver(World&) {
+  std::vector<std::shared_ptr<Transfer>> finished;
+  if (worker_) finished = worker_->take_finished();
+  bool cancelled_any = false;
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    Live& l = live_[i];
+    std::shared_ptr<Download> d = l.download.lock();
+    if (!d) {  // nobody holds the download any more
+      l.transfer->cancelled.store(true);
+      cancelled_any = true;
+      continue;
+    }
+    Transfer& t = *l.transfer;
+    bool ready = t.refused || std::find(finished.begin(), finished.end(), l.transfer) != finished.end();
+    if (!ready) {
+      d->progress_ = t.progress.load(std::memory_order_relaxed);
+      if (w != i) live_[w] = std::move(l);
+      ++w;
+      continue;
+    }
+    d->done_ = true;
+    d->status_ = t.status;
+    if (t.error.empty()) {
+      d->body_ = std::move(t.body);
+      d->progress_ = 1.0f;
+    } else {
+      d->error_ = std::move(t.error);
+    }
+    d->transfer_.reset();
+  }
+  live_.resize(w);
+  if (cancelled_any && worker_) worker_->wake();
+}
+
+std::shared_ptr<Download> http_get(World& world, std::string url) {
+  if (NetSystem* net = world.service<NetSystem>()) return net->get(std::move(url));
+  // Without a network facility the download fails at once.
+  auto d = std::make_shared<Download>(Download::Private{}, std::move(url), 0);
+  d->done_ = true;
+  d->error_ = "downloads are not available in this world";
+  return d;
+}
+
+}  // namespace furrow

@@ -1,0 +1,89 @@
+#include "platform/net/Xml.h"
+
+#include <pugixml.hpp>
+
+namespace furrow {
+
+namespace {
+
+pugi::xml_node wrap(pugi::xml_node_struct* n) { return pugi::xml_node(n); }
+
+void append_text(pugi::xml_node n, std::string& out) {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+    else if (c.type() == pugi::node_element) append_text(c, out);
+  }
+}
+
+}  // namespace
+
+std::string XmlNode::name() const { return node_ ? wrap(node_).name() : ""; }
+
+std::optional<std::string> XmlNode::attribute(std::string_view name) const {
+  if (!node_) return std::nullopt;
+  for (pugi::xml_attribute a = wrap(node_).first_attribute(); a; a = a.next_attribute())
+    if (name == a.name()) return std::string(a.value());
+  return std::nullopt;
+}
+
+XmlNode XmlNode::child(std::string_view name) const {
+  if (!node_) return {};
+  for (pugi::xml_node c = wrap(node_).first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && name == c.name()) return XmlNode(doc_, c.internal_object());
+  return {};
+}
+
+std::string XmlNode::text() const {
+  std::string out;
+  if (node_) append_text(wrap(node_), out);
+  return out;
+}
+
+XmlDocument XmlDocument::parse(std::string_view text) {
+  XmlDocument d;
+  auto doc = std::make_shared<pugi::xml_document>();
+  // A blank-only element keeps its blanks: element text is never trimmed.
+  pugi::xml_parse_result r = doc->load_buffer(text.data(), text.size(),
+                                              pugi::parse_default | pugi::parse_ws_pcdata_single);
+  if (!r) {
+    std::size_t line = 1, column = 1;
+    auto end = static_cast<std::size_t>(r.offset);
+    for (std::size_t i = 0; i < end && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    d.error_ = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + r.description();
+    return d;
+  }
+  if (!doc->document_element()) {
+    d.error_ = "no root element";
+    return d;
+  }
+  d.doc_ = std::move(doc);
+  return d;
+}
+
+XmlNodeList XmlDocument::select(std::string_view path) const {
+  XmlNodeList out;
+  if (!doc_ || path.empty()) return out;
+  const auto* doc = static_cast<const pugi::xml_document*>(doc_.get());
+  std::vector<pugi::xml_node> level{*doc};
+  while (!path.empty() && !level.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view step = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::vector<pugi::xml_node> next;
+    for (pugi::xml_node n : level)
+      for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && step == c.name()) next.push_back(c);
+    level.swap(next);
+  }
+  for (pugi::xml_node n : level) out.push_back(XmlNode(doc_, n.internal_object()));
+  return out;
+}
+
+}  // namespace furrow

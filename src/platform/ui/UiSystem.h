@@ -1,0 +1,128 @@
+// The user interface as the screen shows it: every widget's screen rectangle,
+// its fade and what it shows, in drawing order, and which button a click or
+// tap at a screen point reaches.
+//
+// Layers: every active, enabled canvas is a layer; layers draw by sorting order
+// (equal orders in scene order), and inside a layer widgets draw depth first,
+// a parent before its children, later siblings over earlier ones. Widgets
+// outside any canvas are neither drawn nor clicked.
+//
+// Hit testing looks from the top down (topmost layer first, then the reverse
+// of the drawing order). A widget catches the click when the point lies in its
+// rectangle and it is a target: an enabled image or text with raycast_target,
+// or an enabled button with no image or text of its own. These let the click
+// through to what lies below: inactive objects, disabled widgets, an object
+// whose button is disabled (a locked level button), images with raycast_target
+// false, and everything below a canvas group at alpha 0 or one that does not
+// block raycasts. The caught click goes to the nearest enabled button on the
+// widget or above it inside its canvas (a label's or icon's button).
+// NOTE: a button that is not interactable still takes the click, so nothing
+// below it reacts, but it does not react itself; a target with no button above
+// it swallows the click the same way.
+//
+// The GUI pass: on_gui hooks run once per frame (the frame loop's GUI stage),
+// then this system rebuilds the drawing list; the game's only on_gui use asks
+// for the splash ad, which tolerates any number of calls.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/ui/Screen.h"
+
+namespace furrow {
+
+class Button;
+class Canvas;
+class Image;
+class Slider;
+class Text;
+
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;  // top-left corner and size, screen pixels
+  bool contains(float px, float py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+  bool operator==(const Rect&) const = default;
+};
+
+// One widget as drawn this frame. The pointers stay valid until the next rebuild
+// or the next destroy, whichever comes first.
+struct UiElement {
+  SceneObject* object = nullptr;
+  Canvas* canvas = nullptr;  // the layer it draws in
+  Rect rect;
+  float alpha = 1.0f;    // product of the enabled canvas groups on it and above it
+  bool raycasts = true;  // false below a group at alpha 0 or one that lets raycasts through
+  // The enabled widgets of the object (nullptr when absent or disabled).
+  Image* image = nullptr;
+  Text* text = nullptr;
+  Slider* slider = nullptr;
+  Button* button = nullptr;  // the object's button, enabled or not
+};
+
+// A layer: its elements are elements()[begin, end).
+struct UiLayer {
+  Canvas* canvas = nullptr;
+  std::size_t begin = 0, end = 0;
+};
+
+// A laid-out rectangle with what the widgets below it inherit.
+struct LayoutFrame {
+  Rect rect;
+  float scale_x = 1, scale_y = 1;  // screen pixels per layout unit here
+  float alpha = 1;
+  bool raycasts = true;
+};
+
+// What a click at a screen point reached.
+struct ClickResult {
+  SceneObject* hit = nullptr;  // the widget that caught it; nullptr: it reached no widget
+  Button* button = nullptr;    // the button it went to, or nullptr
+  bool pressed = false;        // that button reacted
+};
+
+class UiSystem final : public FrameSystem {
+ public:
+  // Installs itself in the world (frame system, and services UiSystem and Screen).
+  void attach(World& world);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // Lays out every widget anew from the scene.
+  void rebuild(World& world);
+  // Layers bottom first, each with its elements in drawing order (as of the last rebuild).
+  const std::vector<UiLayer>& layers() const { return layers_; }
+  const std::vector<UiElement>& elements() const { return elements_; }
+  // The element of an object as of the last rebuild, or nullptr.
+  const UiElement* element_of(const SceneObject& obj) const;
+
+  // Which widget and button a click at (x, y) reaches now (rebuilds first); presses nothing.
+  ClickResult hit_test(World& world, float x, float y);
+  // The same, then presses the button it reached.
+  ClickResult click(World& world, float x, float y);
+
+  void gui(World& world) override { rebuild(world); }
+
+ private:
+  struct Pending {
+    Canvas* canvas;
+    SceneObject* object;
+    LayoutFrame frame;
+  };
+  void visit(SceneObject& obj, const LayoutFrame& parent, bool in_canvas);
+  void add_layer(Canvas& canvas, SceneObject& obj, const LayoutFrame& frame);
+  void add_element(SceneObject& obj, const LayoutFrame& frame);
+
+  Screen screen_;
+  std::vector<UiElement> elements_;
+  std::vector<UiLayer> layers_;
+  std::vector<Pending> pending_;  // nested canvases, laid out as layers of their own
+  Canvas* current_ = nullptr;
+};
+
+// The screen rectangle of an object below an active, enabled canvas, laid out
+// from the outermost canvas down for this screen; nullopt elsewhere.
+std::optional<Rect> screen_rect(const SceneObject& obj, const Screen& screen);
+
+}  // namespace furrow

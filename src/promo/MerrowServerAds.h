@@ -1,0 +1,42 @@
+// The remote ads switch: reads the maker's ads-switch list once per run and
+// sets `adsEnabling` from this application's entry (false only for the exact
+// text "false"). One instance lives across scene loads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "promo/CatalogueReader.h"
+
+namespace furrow {
+
+class MerrowServerAds : public CatalogueReader {
+  FURROW_BEHAVIOUR(MerrowServerAds)
+
+ public:
+  MerrowServerAds();
+
+  // The recorded switch; else the first one in the loaded scenes (then kept
+  // across loads); nullptr when there is none.
+  static MerrowServerAds* Instance();
+
+  bool adsEnabling = true;
+
+  // Position counter of the walk, shared by the class for the whole run.
+  static inline double pickGame = 0;
+
+ protected:
+  void on_create() override;
+  void on_start() override;
+  void on_destroy() override;
+  void ProcessGames(const XmlNodeList& games) override;
+  const char* error_prefix() const override { return "Kindra icon ERROR: "; }
+
+ private:
+  static inline Ref<MerrowServerAds> _instance;
+  static inline std::vector<MerrowServerAds*> created_;  // awake switches, for Instance()
+  std::string promoText;
+  std::string adsValue;
+};
+
+}  // namespace furrow

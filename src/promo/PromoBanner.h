@@ -1,0 +1,24 @@
+// The promo banner strip: another of the maker's games, with its picture and a
+// line of text, shown once the picture has arrived.
+#pragma once
+
+#include "promo/PromoTile.h"
+
+namespace furrow {
+
+class PromoBanner : public PromoTile {
+  FURROW_BEHAVIOUR(PromoBanner)
+
+ public:
+  Ref<Text> bannerText;
+
+  // Rotation number of the last pick, shared by every PromoBanner of the run.
+  static inline double pickGame = 0;
+
+ protected:
+  Ref<Text>& text_widget() override { return bannerText; }
+  void ProcessGames(const XmlNodeList& games) override { pick_in_rotation(pickGame, games, "kindra icon name matched"); }
+  const char* error_prefix() const override { return "Kindra icon ERROR: "; }
+};
+
+}  // namespace furrow

@@ -1,0 +1,50 @@
+#include "promo/PromoDisplay.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/ui/Widgets.h"
+
+namespace furrow {
+
+PromoDisplay::PromoDisplay() : CatalogueReader(Server::Promotion, "/Int_Tovalo_Apple.xml", "/Int_Tovalo_Google.xml") {}
+
+void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, const char* match_message) {
+  pickGame = pickGame < countAds ? pickGame + 1 : 1;
+  const std::string& self = world().app().app_id();
+  std::size_t place = 0;
+  for (const XmlNode& game : games) {
+    ++place;
+    if (entry_id(game, "game", place) != pickGame) continue;
+    promoText = entry_text(game, "promoText", place);
+    thumbURL = entry_text(game, "thumbURL", place);
+    link = entry_text(game, "Link", place);
+    if (!self.empty() && link.find(self) != std::string::npos) {
+      log_line(match_message);
+      if (++self_matches_ < std::max(countAds, 1)) {
+        start_routine(fetchGames());
+      } else {
+        self_matches_ = 0;
+        log_warning("PROMO", type().name + " on '" + object().path() +
+                                 "': every game the rotation reaches is this game itself; nothing else to promote");
+      }
+      return;
+    }
+    self_matches_ = 0;
+    picked();
+  }
+}
+
+void PromoDisplay::restart_fetch() {
+  self_matches_ = 0;
+  start_routine(fetchGames());
+}
+
+CanvasGroup& PromoDisplay::canvas_group() const {
+  CanvasGroup* g = object().get_component<CanvasGroup>();
+  if (!g) throw MissingReference(type().name + " on '" + object().path() + "' needs a CanvasGroup on its object");
+  return *g;
+}
+
+}  // namespace furrow

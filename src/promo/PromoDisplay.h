@@ -1,0 +1,40 @@
+// The rotation pick shared by the three promotion displays (the interstitial,
+// the banner and the icon): each completed catalogue download takes the next
+// number of the class's rotation and shows the entry carrying it.
+#pragma once
+
+#include <string>
+
+#include "promo/CatalogueReader.h"
+
+namespace furrow {
+
+class CanvasGroup;
+
+class PromoDisplay : public CatalogueReader {
+ protected:
+  PromoDisplay();
+
+  // Advances `pickGame` (1, 2, ... countAds, 1, ...) and takes every entry with
+  // that number: its text, picture and link, then picked(). An entry linking
+  // to this game itself is skipped by fetching the catalogue again.
+  // NOTE: when every number the rotation reaches is this game itself, the
+  // refetching stops after one pass over countAds numbers, with a warning.
+  void pick_in_rotation(double& pickGame, const XmlNodeList& games, const char* match_message);
+  virtual void picked() = 0;
+
+  // Starts the download routine anew, from a caller outside the rotation.
+  void restart_fetch();
+  // The canvas group on this object (required: it shows and hides the promotion).
+  CanvasGroup& canvas_group() const;
+  void on_start() override { restart_fetch(); }
+
+  std::string promoText;
+  std::string thumbURL;
+  std::string link;
+
+ private:
+  int self_matches_ = 0;  // successive picks of this game itself
+};
+
+}  // namespace furrow

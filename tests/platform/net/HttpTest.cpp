@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "HttpTestServer.h"
+#include "SceneFixture.h"
+#include "TestPictures.h"
+#include "platform/core/Reflect.h"
+#include "platform/net/Http.h"
+
+namespace furrow {
+
+// Waits in a routine for one download, like the game's classes do.
+class DownloadWaiter : public Behaviour {
+  FURROW_BEHAVIOUR(DownloadWaiter)
+
+ public:
+  std::string url;
+  bool first_stage_ran = false;
+  bool resumed = false;
+  std::string body;
+
+  void begin() { start_routine(fetch()); }
+
+ private:
+  Routine fetch() {
+    std::shared_ptr<Download> d = http_get(world(), url);
+    first_stage_ran = true;
+    co_await d->done();
+    resumed = true;
+    body = d->text();
+  }
+};
+void DownloadWaiter::reflect(Reflector<DownloadWaiter>&) {}
+FURROW_IMPLEMENT(DownloadWaiter)
+
+namespace {
+
+using testing::HttpTestServer;
+using testing::SceneFixture;
+using testing::step_until;
+
+class HttpTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<Download> fetch(const std::string& url) {
+    std::shared_ptr<Download> d = f.net().get(url);
+    EXPECT_TRUE(step_until(f, [&] { return d->is_done(); })) << url;
+    return d;
+  }
+  SceneFixture f;
+  HttpTestServer server;
+};
+
+TEST_F(HttpTest, ABodyArrivesOnlyBetweenFramesWithProgressExactlyOne) {
+  server.serve("/Int_Tovalo_Google.xml", "<games><count id=\"3\"/></games>");
+  std::shared_ptr<Download> d = f.net().get(server.url("/Int_Tovalo_Google.xml"));
+  EXPECT_FALSE(d->is_done());
+  EXPECT_EQ(d->progress(), 0.0f);
+  // The transfer finishes in the background, but the game sees it only in a frame's deliver stage.
+  ASSERT_TRUE(step_until(f, [&] { return server.hits("/Int_Tovalo_Google.xml") == 1; }, 5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(d->is_done());
+  EXPECT_TRUE(d->text().empty());
+  f.step();
+  ASSERT_TRUE(d->is_done());
+  EXPECT_FALSE(d->failed());
+  EXPECT_EQ(d->progress(), 1.0f);
+  EXPECT_EQ(d->status(), 200);
+  EXPECT_EQ(d->text(), "<games><count id=\"3\"/></games>");
+  EXPECT_EQ(f.net().pending(), 0u);
+}
+
+TEST_F(HttpTest, ARoutineRunsUpToItsWaitAtOnceAndResumesWithTheBody) {
+  server.serve("/list.xml", "hello");
+  auto& w = f.world().create_object("Waiter").add_component<DownloadWaiter>();
+  w.url = server.url("/list.xml");
+  w.begin();
+  EXPECT_TRUE(w.first_stage_ran);
+  EXPECT_FALSE(w.resumed);
+  ASSERT_TRUE(step_until(f, [&] { return w.resumed; }));
+  EXPECT_EQ(w.body, "hello");
+}
+
+TEST_F(HttpTest, ARedirectWithinTheLimitIsFollowed) {
+  server.serve("/new.xml", "moved here");
+  server.set("/old.xml", HttpTestServer::Reply::redirect(server.url("/new.xml")));
+  std::shared_ptr<Download> d = fetch(server.url("/old.xml"));
+  EXPECT_FALSE(d->failed()) << d->error();
+  EXPECT_EQ(d->text(), "moved here");
+}
+
+TEST_F(HttpTest, PngAndJpegBodiesDecodeAsPictures) {
+  server.serve("/a.png", testing::png_picture(8, 4), "image/png");
+  server.serve("/b.jpg", testing::jpeg_picture(16, 16), "image/jpeg");
+  for (auto [path, w, h] : {std::tuple{"/a.png", 8, 4}, std::tuple{"/b.jpg", 16, 16}}) {
+    std::shared_ptr<Download> d = fetch(server.url(path));
+    std::shared_ptr<const Picture> p = d->picture();
+    ASSERT_TRUE(p) << path;
+    EXPECT_EQ(p->width, w);
+    EXPECT_EQ(p->height, h);
+    EXPECT_EQ(p->rgba.size(), static_cast<std::size_t>(w * h * 4));
+    EXPECT_EQ(d->picture(), p) << "decoded once";
+  }
+}
+
+TEST_F(HttpTest, ABodyThatIsNoPictureGivesNoneAndSaysWhy) {
+  server.serve("/thumb.png", "<html>not found</html>", "text/html");
+  std::shared_ptr<Download> d = fetch(server.url("/thumb.png"));
+  EXPECT_EQ(d->progress(), 1.0f);
+  EXPECT_EQ(d->picture(), nullptr);
+  EXPECT_TRUE(f.log().contains_text("NET: '" + server.url("/thumb.png") + "' is no picture we show"));
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<std::string(HttpTestServer&, NetLimits&)> setup;  // returns the address
+  const char* error_part;
+};
+
+TEST_F(HttpTest, EveryFailureAndRefusalEndsWithAnErrorTextAndNoBody) {
+  const std::vector<FailureCase> cases = {
+      {"missing file", [](HttpTestServer& s, NetLimits&) { return s.url("/nothing.xml"); }, "HTTP error 404"},
+      {"server error",
+       [](HttpTestServer& s, NetLimits&) {
+         s.set("/broken.xml", HttpTestServer::Reply::with_status(500));
+         return s.url("/broken.xml");
+       },
+       "HTTP error 500"},
+      {"refused connection",
+       [](HttpTestServer&, NetLimits&) { return "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/x.xml"; },
+       "onnect"},
+      {"server stalls past the timeout",
+       [](HttpTestServer& s, NetLimits& l) {
+         s.set("/slow.xml", HttpTestServer::Reply::stalled());
+         l.total_timeout_ms = 300;
+         return s.url("/slow.xml");
+       },
+       "timed out"},
+      {"body over the cap",
+       [](HttpTestServer& s, NetLimits& l) {
+         s.serve("/big.xml", std::string(5000, 'x'));
+         l.max_body_bytes = 1000;
+         return s.url("/big.xml");
+       },
+       "larger than the limit of 1000 bytes"},
+      {"endless body without a length",
+       [](HttpTestServer& s, NetLimits& l) {
+         s.set("/stream.xml", HttpTestServer::Reply::endless());
+         l.max_body_bytes = 100000;
+         return s.url("/stream.xml");
+       },
+       "larger than the limit of 100000 bytes"},
+      {"redirect loop",
+       [](HttpTestServer& s, NetLimits& l) {
+         s.set("/loop.xml", HttpTestServer::Reply::redirect(s.url("/loop.xml")));
+         l.max_redirects = 2;
+         return s.url("/loop.xml");
+       },
+       "edirect"},
+      {"redirect to a local file",
+       [](HttpTestServer& s, NetLimits&) {
+         s.set("/to-file.xml", HttpTestServer::Reply::redirect("file:///etc/passwd"));
+         return s.url("/to-file.xml");
+       },
+       "file"},
+      {"file address", [](HttpTestServer&, NetLimits&) { return std::string("file:///etc/passwd"); },
+       "only http and https"},
+      {"ftp address", [](HttpTestServer&, NetLimits&) { return std::string("ftp://127.0.0.1/x.xml"); },
+       "only http and https"},
+      {"no address", [](HttpTestServer&, NetLimits&) { return std::string(); }, "no address"},
+      {"blank inside", [](HttpTestServer& s, NetLimits&) { return s.url("/a b.xml"); }, "blanks"},
+      {"overlong address",
+       [](HttpTestServer& s, NetLimits& l) {
+         l.max_url_length = 64;
+         return s.url("/" + std::string(100, 'a'));
+       },
+       "longer than 64"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.net().limits() = NetLimits{};
+    std::string url = c.setup(server, f.net().limits());
+    std::shared_ptr<Download> d = f.net().get(url);
+    EXPECT_FALSE(d->is_done()) << "results arrive in a frame, refusals too";
+    ASSERT_TRUE(step_until(f, [&] { return d->is_done(); }));
+    EXPECT_TRUE(d->failed());
+    EXPECT_NE(d->error().find(c.error_part), std::string::npos) << d->error();
+    EXPECT_LT(d->progress(), 1.0f);
+    EXPECT_TRUE(d->text().empty());
+    EXPECT_EQ(d->picture(), nullptr);
+  }
+  EXPECT_EQ(server.hits("/etc/passwd"), 0);
+}
+
+TEST_F(HttpTest, ADownloadWhoseOwnerIsDestroyedMidTransferIsDropped) {
+  server.set("/slow.xml", HttpTestServer::Reply::stalled());
+  SceneObject& obj = f.world().create_object("Waiter");
+  auto& w = obj.add_component<DownloadWaiter>();
+  w.url = server.url("/slow.xml");
+  w.begin();
+  ASSERT_TRUE(step_until(f, [&] { return server.hits("/slow.xml") == 1; }));
+  EXPECT_EQ(f.net().pending(), 1u);
+  f.world().destroy(obj);
+  f.step(3);
+  EXPECT_EQ(f.net().pending(), 0u) << "the routine ended with its owner and let go of the download";
+  // The system goes on serving others.
+  server.serve("/after.xml", "still here");
+  EXPECT_EQ(fetch(server.url("/after.xml"))->text(), "still here");
+}
+
+TEST_F(HttpTest, ANetSystemGoesWithTransfersStillRunning) {
+  server.set("/slow.xml", HttpTestServer::Reply::stalled());
+  std::shared_ptr<Download> d;
+  {
+    World w;
+    NetSystem net;
+    net.install(w);
+    d = net.get(server.url("/slow.xml"));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.hits("/slow.xml") == 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    w.remove_system(&net);
+  }
+  EXPECT_FALSE(d->is_done()) << "a download kept past its system never completes";
+}
+
+TEST(HttpWithoutNet, AWorldWithoutTheNetSystemFailsDownloadsAtOnce) {
+  World w;
+  std::shared_ptr<Download> d = http_get(w, "http://127.0.0.1:1/x.xml");
+  EXPECT_TRUE(d->is_done());
+  EXPECT_EQ(d->error(), "downloads are not available in this world");
+}
+
+}  // namespace
+}  // namespace furrow

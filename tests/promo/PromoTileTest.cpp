@@ -1,0 +1,55 @@
+// The promo banner and icon: hidden until their picture is complete.
+#include <gtest/gtest.h>
+
+#include "PromoWorld.h"
+
+namespace furrow::testing {
+namespace {
+
+class PromoTiles : public ::testing::Test, public PromoWorld {};
+
+TEST_F(PromoTiles, HiddenUntilThePictureIsCompleteThenTextAndPictureTogether) {
+  for (const char* cls : {"PromoBanner", "PromoIcon"}) {
+    SCOPED_TRACE(cls);
+    PromoWorld w;
+    w.serve_catalogue("3", {game(1)});
+    w.server.set("/thumbs/1.png", HttpTestServer::Reply::held(png_picture(4, 4)));
+    w.load({w.tile("Tile", cls, std::string(cls) == "PromoBanner" ? "bannerText" : "gameName")});
+    ASSERT_TRUE(w.until([&] { return w.server.hits("/thumbs/1.png") == 1; }));
+    w.settle();
+    EXPECT_EQ(w.alpha("Tile"), 0.0f);
+    EXPECT_EQ(w.text("Tile/Text"), "") << "the text waits for the picture";
+    EXPECT_EQ(w.picture("Tile/Picture"), nullptr);
+    w.server.release_holds();
+    ASSERT_TRUE(w.until([&] { return w.alpha("Tile") == 1.0f; }));
+    EXPECT_EQ(w.text("Tile/Text"), "Game 1");
+    EXPECT_EQ(w.picture_width("Tile/Picture"), 4);
+  }
+}
+
+TEST_F(PromoTiles, APictureThatFailsLeavesItHidden) {
+  for (const char* body : {"", "<html>moved</html>"}) {
+    SCOPED_TRACE(*body ? "not a picture" : "missing picture");
+    PromoWorld w;
+    w.serve_catalogue("3", {game(1)});
+    if (*body) w.server.serve("/thumbs/1.png", body, "text/html");
+    else w.server.set("/thumbs/1.png", HttpTestServer::Reply::with_status(404));
+    w.load({w.icon()});
+    ASSERT_TRUE(w.until([&] { return w.server.hits("/thumbs/1.png") == 1; }));
+    w.settle();
+    EXPECT_EQ(w.alpha("Icon"), 0.0f);
+    EXPECT_EQ(w.text("Icon/Text"), "");
+  }
+}
+
+TEST_F(PromoTiles, TwoIconsInOneSceneShowDifferentGames) {
+  serve_catalogue("3", {game(1), game(2), game(3)});
+  load({icon("Left"), icon("Right"), banner()});
+  ASSERT_TRUE(until([&] { return alpha("Left") == 1.0f && alpha("Right") == 1.0f && alpha("Banner") == 1.0f; }));
+  std::set<std::string> shown{text("Left/Text"), text("Right/Text")};
+  EXPECT_EQ(shown, (std::set<std::string>{"Game 1", "Game 2"}));
+  EXPECT_EQ(text("Banner/Text"), "Game 1") << "the banner counts on its own";
+}
+
+}  // namespace
+}  // namespace furrow::testing
