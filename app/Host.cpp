@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "Registration.h"
 #include "platform/core/Log.h"
@@ -42,6 +44,19 @@ Host::Host(HostOptions options)
 
 Host::~Host() {
   if (default_content_library() == library_.get()) set_default_content_library(nullptr);
+}
+
+std::shared_ptr<const Picture> Host::load_picture(const std::string& name) {
+  if (!is_safe_content_name(name)) {
+    log_error("RENDER", "'" + name.substr(0, 200) + "' is not a picture name of the content folder");
+    return nullptr;
+  }
+  std::ifstream in(options_.content_dir / name, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  auto pic = decode_picture(bytes.data(), bytes.size(), why);
+  if (!pic) log_error("RENDER", "[" + name + "] " + why);
+  return pic;
 }
 
 bool Host::start() { return registry_->read_build_order(); }

@@ -14,6 +14,7 @@
 #include "platform/net/Http.h"
 #include "platform/net/PromoHosts.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/ui/Picture.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
 #include "platform/tween/Tween.h"
@@ -43,6 +44,8 @@ class Host {
   // Loads a scene now (by build name, or a scene file); false when it did not load.
   bool load(const std::string& name_or_file);
   bool load_index(int index);
+  // A picture of the content folder by its relative name ("pictures/tractor.png"); nullptr after logging why.
+  std::shared_ptr<const Picture> load_picture(const std::string& name);
   // Runs one frame and keeps its wall time for the frame statistics.
   void step(float dt = kHeadlessFrameTime);
   // Runs frames until `frames` ran or the game quit; returns the frames run.

@@ -17,6 +17,7 @@
 #include "Script.h"
 #include "platform/core/Log.h"
 #include "platform/render/GameWindow.h"
+#include "platform/render/Overlays.h"
 
 namespace {
 
@@ -102,6 +103,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "furrow: can't open a window (%s)%s\n", why.c_str(), window ? "" : "; running headless");
       if (window) return 2;
       windowed = false;
+    } else {
+      game_window.draw_overlay = [](furrow::World& w, furrow::UiRenderer& ui, int width, int height) {
+        furrow::draw_minimap(w, ui, width, height);
+        furrow::draw_ads(w, ui, width, height);
+      };
+      game_window.on_click = [&game_window](furrow::World& w, float x, float y) {
+        return furrow::click_ads(w, x, y, game_window.width(), game_window.height());
+      };
+      game_window.ui().load_picture = [&host](const std::string& name) { return host.load_picture(name); };
+      // In a window a full-screen ad waits for its close control, unless the fill setting says otherwise.
+      if (ad_fill.empty()) host.ad_clients().fill().auto_close_frames = 0;
     }
   }
 

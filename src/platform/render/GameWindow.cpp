@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Gl.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/vehicle/Vehicle.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -57,18 +60,31 @@ bool GameWindow::open(World& world, const std::string& title, int width, int hei
   }
   SDL_GL_SetSwapInterval(1);
   SDL_GL_GetDrawableSize(window_, &width_, &height_);
-  if (!scene_.init(why)) {
+  if (!scene_.init(why) || !ui_.init(kUiFontFile, why)) {
     close();
     return false;
   }
   world_ = &world;
   world.add_system(this);
   world.set_service<GameWindow>(this);
+  sync_screen(world);
+  if (UiSystem* ui = world.service<UiSystem>())
+    ui->screen().set_capture([this, &world](const std::string& path, int scale) {
+      std::string why2;
+      bool ok = screenshot(world, path, scale, why2);
+      if (!ok) log_error("RENDER", why2);
+      return ok;
+    });
   return true;
+}
+
+void GameWindow::sync_screen(World& world) {
+  if (UiSystem* ui = world.service<UiSystem>()) ui->screen().set_size(width_, height_);
 }
 
 void GameWindow::close() {
   if (world_) {
+    if (UiSystem* ui = world_->service<UiSystem>()) ui->screen().set_capture(nullptr);
     world_->remove_system(this);
     world_->set_service<GameWindow>(nullptr);
     world_ = nullptr;
@@ -105,6 +121,15 @@ Key key_of(SDL_Scancode s) {
 
 }  // namespace
 
+std::pair<float, float> GameWindow::to_pixels(int wx, int wy) const {
+  // Window coordinates can differ from drawable pixels on high-density screens.
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  float sx = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.0f;
+  float sy = wh > 0 ? static_cast<float>(height_) / static_cast<float>(wh) : 1.0f;
+  return {static_cast<float>(wx) * sx, static_cast<float>(wy) * sy};
+}
+
 void GameWindow::sample_input(World& world) {
   Input* in = world.service<Input>();
   SDL_Event e;
@@ -112,7 +137,10 @@ void GameWindow::sample_input(World& world) {
     switch (e.type) {
       case SDL_QUIT: world.app().quit(); break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GL_GetDrawableSize(window_, &width_, &height_);
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          SDL_GL_GetDrawableSize(window_, &width_, &height_);
+          sync_screen(world);
+        }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -133,13 +161,50 @@ void GameWindow::sample_input(World& world) {
         in->set_axis("run", keys_[4] && keys_[0] ? 1.0f : 0.0f);
         break;
       }
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          auto [x, y] = to_pixels(e.button.x, e.button.y);
+          // On-screen driving buttons are held down with the mouse.
+          if (UiSystem* ui = world.service<UiSystem>()) {
+            ClickResult hit = ui->hit_test(world, x, y);
+            for (SceneObject* o = hit.hit; o; o = o->parent())
+              if (DrivingButton* d = o->get_component<DrivingButton>()) {
+                d->pressed = true;
+                d->input = 1;
+                held_button_ = o;
+                break;
+              }
+          }
+          if (!held_button_ && SteeringFlags::steering_wheel) {
+            dragging_ = true;
+            drag_from_x_ = x;
+          }
+        }
+        break;
+      case SDL_MOUSEMOTION: {
+        auto [x, y] = to_pixels(e.motion.x, e.motion.y);
+        (void)y;
+        // Tilt steering follows the mouse across the window; the wheel follows a drag.
+        if (SteeringFlags::accelerometer && width_ > 0)
+          VehicleController::tilt = std::clamp(2.0f * x / static_cast<float>(width_) - 1.0f, -1.0f, 1.0f);
+        if (dragging_) VehicleController::wheel = std::clamp((x - drag_from_x_) / 150.0f, -1.0f, 1.0f);
+        break;
+      }
       case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && on_click) {
-          int ww = 0, wh = 0;
-          SDL_GetWindowSize(window_, &ww, &wh);
-          float sx = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.0f;
-          float sy = wh > 0 ? static_cast<float>(height_) / static_cast<float>(wh) : 1.0f;
-          on_click(world, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          auto [x, y] = to_pixels(e.button.x, e.button.y);
+          if (SceneObject* o = held_button_.get())
+            if (DrivingButton* d = o->get_component<DrivingButton>()) {
+              d->pressed = false;
+              d->input = 0;
+            }
+          held_button_ = {};
+          if (dragging_) {
+            dragging_ = false;
+            VehicleController::wheel = 0;
+          }
+          if (on_click && on_click(world, x, y)) break;
+          if (UiSystem* ui = world.service<UiSystem>()) ui->click(world, x, y);
         }
         break;
       default: break;
@@ -149,7 +214,12 @@ void GameWindow::sample_input(World& world) {
 
 void GameWindow::draw_frame(World& world, int w, int h) {
   scene_.draw(world, w, h);
-  if (draw_overlay) draw_overlay(world, w, h);
+  if (UiSystem* ui = world.service<UiSystem>()) ui_.draw(*ui, w, h);
+  if (draw_overlay) {
+    ui_.begin(w, h);
+    draw_overlay(world, ui_, w, h);
+    ui_.end();
+  }
 }
 
 void GameWindow::draw(World& world) {

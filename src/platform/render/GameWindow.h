@@ -9,6 +9,7 @@
 
 #include "platform/core/World.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/UiRenderer.h"
 
 struct SDL_Window;
 
@@ -32,21 +33,32 @@ class GameWindow final : public FrameSystem {
   // Draws one frame at `scale` times the window size off screen and writes it as a PNG.
   bool screenshot(World& world, const std::string& path, int scale, std::string& why);
 
-  // Installed by the user interface: draws over the scene, and hears clicks (window pixels).
-  std::function<void(World&, int width, int height)> draw_overlay;
-  std::function<void(World&, float x, float y)> on_click;
+  // Draws over the user interface (ad overlays, the minimap), and hears clicks first
+  // (window pixels; true when the click was taken, so the user interface does not get it).
+  std::function<void(World&, UiRenderer&, int width, int height)> draw_overlay;
+  std::function<bool(World&, float x, float y)> on_click;
 
   SceneRenderer& scene() { return scene_; }
+  UiRenderer& ui() { return ui_; }
 
  private:
   void draw_frame(World& world, int w, int h);
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
   int width_ = 0, height_ = 0;
+  void sync_screen(World& world);
+  std::pair<float, float> to_pixels(int wx, int wy) const;
   SceneRenderer scene_;
+  UiRenderer ui_;
   World* world_ = nullptr;
   bool keys_[8] = {};  // W A S D Shift for the joystick
+  ObjectRef held_button_;  // the on-screen driving button under the mouse
+  bool dragging_ = false;  // the mouse turns the steering wheel
+  float drag_from_x_ = 0;
 };
+
+// The font the user interface is drawn in.
+constexpr const char* kUiFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Writes RGBA rows (top first) as a PNG; false when the file cannot be written.
 bool write_png(const std::string& path, int width, int height, const unsigned char* rgba);

@@ -141,7 +141,7 @@ void UiSystem::add_element(SceneObject& obj, const LayoutFrame& f) {
   Slider* slider = enabled_component<Slider>(obj);
   Button* button = obj.get_component<Button>();
   if (image || text || slider || button)
-    elements_.push_back({&obj, current_, f.rect, f.alpha, f.raycasts, image, text, slider, button});
+    elements_.push_back({&obj, current_, f.rect, f.alpha, f.raycasts, image, text, slider, button, f.scale_y});
 }
 
 void UiSystem::add_layer(Canvas& canvas, SceneObject& obj, const LayoutFrame& frame) {

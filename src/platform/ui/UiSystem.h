@@ -58,6 +58,7 @@ struct UiElement {
   Text* text = nullptr;
   Slider* slider = nullptr;
   Button* button = nullptr;  // the object's button, enabled or not
+  float scale = 1.0f;        // screen pixels per layout unit (font sizes are in layout units)
 };
 
 // A layer: its elements are elements()[begin, end).

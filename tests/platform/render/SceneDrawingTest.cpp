@@ -8,6 +8,7 @@
 #include "VirtualDisplay.h"
 #include "platform/render/GameWindow.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/Widgets.h"
 
 using furrow::testing::SceneFixture;
 using furrow::testing::VirtualDisplay;
@@ -67,6 +68,54 @@ TEST_F(WindowTest, DrawsWhatTheActiveCameraSeesAndSavesItAtTwiceTheSize) {
   ASSERT_TRUE(pic2);
   const unsigned char* behind = pixel(*pic2, pic2->width / 2, pic2->height / 2);
   EXPECT_LT(behind[0], 2 * behind[1]) << "no red left in the middle";
+  if (!HasFailure()) fs::remove(shot);
+}
+
+}  // namespace
+}  // namespace furrow
+
+namespace furrow {
+namespace {
+
+TEST_F(WindowTest, DrawsPanelsInSortingOrderWithTheirFadeAndText) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "components": [{"class": "Camera"}]},
+    {"name": "Top", "components": [{"class": "Canvas", "sorting_order": 5}], "children": [
+      {"name": "Green", "components": [{"class": "RectLayout", "anchor_min": [0, 0, 0], "anchor_max": [0.5, 1, 0], "size": [0, 0, 0]},
+                                       {"class": "Image", "colour": [0, 1, 0, 1]}]}]},
+    {"name": "Bottom", "components": [{"class": "Canvas", "sorting_order": 1}], "children": [
+      {"name": "Blue", "components": [{"class": "RectLayout", "anchor_min": [0, 0, 0], "anchor_max": [1, 1, 0], "size": [0, 0, 0]},
+                                      {"class": "Image", "colour": [0, 0, 1, 1]}], "children": [
+        {"name": "Label", "components": [{"class": "RectLayout", "anchor_min": [0.5, 0, 0], "anchor_max": [1, 0.5, 0], "size": [0, 0, 0]},
+                                         {"class": "Text", "text": "WWWWWW", "font_size": 120, "colour": [1, 1, 1, 1]}]}]}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 200, why)) << why;
+  f.step();
+  fs::path shot = fs::temp_directory_path() / ("furrow-ui-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(win.screenshot(f.world(), shot.string(), 1, why)) << why;
+  auto pic = read_png(shot);
+  ASSERT_TRUE(pic);
+  const unsigned char* left = pixel(*pic, pic->width / 4, pic->height * 3 / 4);
+  EXPECT_GT(left[1], 200) << "the higher canvas draws on top";
+  EXPECT_LT(left[2], 50);
+  const unsigned char* right = pixel(*pic, pic->width * 3 / 4, pic->height * 3 / 4);
+  EXPECT_GT(right[2], 200) << "the lower canvas shows where nothing covers it";
+  int white = 0;
+  for (int x = pic->width / 2; x < pic->width; ++x)
+    for (int y = 0; y < pic->height / 2; ++y)
+      if (pixel(*pic, x, y)[0] > 200 && pixel(*pic, x, y)[1] > 200) ++white;
+  EXPECT_GT(white, 100) << "the label's letters are drawn";
+  // Faded out by a canvas group: the blue panel is gone.
+  f.at("Bottom").add_component<CanvasGroup>().alpha = 0;
+  f.step();
+  ASSERT_TRUE(win.screenshot(f.world(), shot.string(), 1, why)) << why;
+  auto faded = read_png(shot);
+  ASSERT_TRUE(faded);
+  EXPECT_LT(pixel(*faded, faded->width * 3 / 4, faded->height * 3 / 4)[2], 250);
+  EXPECT_NE(pixel(*faded, faded->width * 3 / 4, faded->height * 3 / 4)[2], right[2]);
   if (!HasFailure()) fs::remove(shot);
 }
 

@@ -1,0 +1,64 @@
+// Draws the user interface over the scene: layers in sorting order, images
+// and pictures, sliders, and text in the DejaVu font, each faded by its canvas groups.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Renderers.h"
+#include "platform/ui/Picture.h"
+
+namespace furrow {
+
+class UiSystem;
+class World;
+
+class UiRenderer {
+ public:
+  UiRenderer() = default;
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Needs a current OpenGL 3.3 context and the font file; false with why.
+  bool init(const std::string& font_file, std::string& why);
+  void draw(const UiSystem& ui, int width, int height);
+
+  // Filled rectangles and text for other overlays (the minimap, ad overlays), in screen pixels.
+  void begin(int width, int height);
+  void rect(float x, float y, float w, float h, Colour c);
+  void picture(float x, float y, float w, float h, const std::shared_ptr<const Picture>& p, Colour tint);
+  // align: 0 left, 1 centre, 2 right, within [x, x + w]; the text is centred vertically in [y, y + h].
+  void text(const std::string& utf8, float x, float y, float w, float h, float px, int align, Colour c);
+  void end();
+
+  // Reads a picture named by a scene (Image.picture_file); nullptr when it can't.
+  std::function<std::shared_ptr<const Picture>(const std::string&)> load_picture;
+
+  struct Vertex {
+    float x, y, u, v, r, g, b, a;
+  };
+
+ private:
+  void flush();
+  unsigned texture_for(const std::shared_ptr<const Picture>& p);
+  float text_width(const std::string& utf8, float px) const;
+
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0, font_tex_ = 0, white_tex_ = 0;
+  int u_proj_ = -1;
+  unsigned bound_ = 0;
+  std::vector<Vertex> batch_;
+  // Baked glyphs of code points 32..255 at kBakePx.
+  struct Glyph {
+    float x0, y0, x1, y1, xoff, yoff, advance;
+  };
+  std::vector<Glyph> glyphs_;
+  float ascent_ = 0;
+  std::map<const Picture*, std::pair<std::weak_ptr<const Picture>, unsigned>> textures_;
+  std::map<std::string, std::shared_ptr<const Picture>> files_;
+};
+
+}  // namespace furrow
