@@ -43,6 +43,10 @@ SceneObject& ObjectRef::require() const {
   return *o;
 }
 
+void throw_missing_component(const SceneObject& obj, const TypeInfo& type) {
+  throw MissingReference("'" + obj.path() + "' has no " + type.name);
+}
+
 void throw_missing(const char* field, const char* what) {
   std::string msg = field ? "field '" + std::string(field) + "' has no " + what
                           : std::string("a reference has no ") + what;

@@ -114,6 +114,14 @@ T* SceneObject::get_component_in_children(bool include_inactive) const {
   return nullptr;
 }
 
+[[noreturn]] void throw_missing_component(const SceneObject& obj, const TypeInfo& type);
+
+template <class T>
+T& SceneObject::require_component() const {
+  if (T* t = get_component<T>()) return *t;
+  throw_missing_component(*this, T::static_type());
+}
+
 template <class T>
 Ref<T>::Ref(T* comp) : object_(comp ? &comp->object() : nullptr), comp_(comp) {}
 

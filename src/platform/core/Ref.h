@@ -49,6 +49,15 @@ class ObjectRef {
 
 [[noreturn]] void throw_missing(const char* field, const char* what);
 
+// Entry i of a list field; a missing one throws MissingReference naming the field
+// ("field 'animalfal' has no entry 3").
+template <class List>
+auto& require_entry(List& list, int i, const char* field) {
+  if (i < 0 || static_cast<std::size_t>(i) >= list.size())
+    throw MissingReference("field '" + std::string(field) + "' has no entry " + std::to_string(i));
+  return list[static_cast<std::size_t>(i)];
+}
+
 // A component of type T on some object.
 template <class T>
 class Ref {

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Ref.h"
 #include "platform/core/World.h"
 
 namespace furrow {
@@ -102,6 +103,16 @@ SceneObject* SceneObject::find_descendant(std::string_view path) const {
     path.remove_prefix(slash + 1);
   }
   return const_cast<SceneObject*>(cur);
+}
+
+SceneObject& SceneObject::require_child(int i) const {
+  if (SceneObject* c = child(i)) return *c;
+  throw MissingReference("'" + path() + "' has no child " + std::to_string(i));
+}
+
+SceneObject& SceneObject::require_parent() const {
+  if (SceneObject* p = parent()) return *p;
+  throw MissingReference("'" + path() + "' has no parent");
 }
 
 std::string SceneObject::path() const {

@@ -100,6 +100,10 @@ class SceneObject {
   SceneObject* find_child(std::string_view name) const;
   // A descendant by "Child/Grandchild", or nullptr.
   SceneObject* find_descendant(std::string_view path) const;
+  // Child i / the parent; a missing one throws MissingReference naming this object,
+  // which the frame loop logs like any missing scene reference.
+  SceneObject& require_child(int i) const;
+  SceneObject& require_parent() const;
   // Path from the scene root, "Root/Child/Child".
   std::string path() const;
 
@@ -113,6 +117,9 @@ class SceneObject {
   // Searches this object and its descendants, depth first.
   template <class T>
   T* get_component_in_children(bool include_inactive = false) const;
+  // The first component of type T; a missing one throws MissingReference naming this object.
+  template <class T>
+  T& require_component() const;
   const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
 
   bool kept_across_loads() const { return kept_; }

@@ -54,7 +54,11 @@ void RigidBody::add_impulse(Vec3) {}
 void RigidBody::on_enable() {
   if (!impl_) impl_ = new Impl();
 }
-void RigidBody::on_disable() {}
+// The interim body keeps nothing while disabled (and so frees its state when its object goes).
+void RigidBody::on_disable() {
+  delete impl_;
+  impl_ = nullptr;
+}
 
 struct Collider::Impl {};
 void Collider::reflect(Reflector<Collider>& r) {

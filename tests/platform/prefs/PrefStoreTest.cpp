@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,12 +135,17 @@ TEST_F(StoreDir, SurvivesBeingKilledAtAnyMoment) {
       }
     }
     ::close(pipefd[1]);
-    std::uniform_int_distribution<int> wait_us(200, 20000);
+    // Let the child commit at least once (a loaded machine syncs slowly), then kill it at a random moment.
+    int committed = last_seen, v = 0;
+    pollfd pfd{pipefd[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&pfd, 1, 20000), 1) << "round " << round << ": the child wrote nothing in 20 s";
+    ASSERT_EQ(::read(pipefd[0], &v, sizeof v), static_cast<ssize_t>(sizeof v));
+    committed = v;
+    std::uniform_int_distribution<int> wait_us(0, 20000);
     ::usleep(static_cast<useconds_t>(wait_us(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    int committed = last_seen, v = 0;
     while (::read(pipefd[0], &v, sizeof v) == sizeof v) committed = v;
     ::close(pipefd[0]);
     LogCapture log;
@@ -151,7 +157,7 @@ TEST_F(StoreDir, SurvivesBeingKilledAtAnyMoment) {
     EXPECT_GE(now, last_seen);
     last_seen = now;
   }
-  EXPECT_GT(last_seen, 40) << "the child made progress";
+  EXPECT_GE(last_seen, 40) << "every child committed at least once";
 }
 
 TEST(DataDir, FollowsTheEnvironment) {

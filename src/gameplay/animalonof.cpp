@@ -1,0 +1,41 @@
+#include "gameplay/animalonof.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/vehicle/Vehicle.h"
+
+namespace furrow {
+
+void animalonof::reflect(Reflector<animalonof>& r) {
+  r.field("animal1", &animalonof::animal1)
+      .field("animal2", &animalonof::animal2)
+      .field("animalon1", &animalonof::animalon1)
+      .field("animalon2", &animalonof::animalon2)
+      .field("bus", &animalonof::bus)
+      .field("count", &animalonof::count)
+      .field("lstpnt", &animalonof::lstpnt)
+      .field("cam1", &animalonof::cam1)
+      .field("cam2", &animalonof::cam2);
+}
+FURROW_IMPLEMENT(animalonof)
+
+// The animals go on in order; a tag touched out of turn does nothing.
+void animalonof::on_trigger_enter(SceneObject& other) {
+  if (other.compare_tag("a1") && count == 0) {
+    animal1->set_active(false);
+    animalon1->set_active(true);
+    log_line(std::to_string(++count));
+  }
+  if (other.compare_tag("a2") && count == 1) {
+    animal2->set_active(false);
+    animalon2->set_active(true);
+    log_line(std::to_string(++count));
+    bus->require_component<VehicleController>().player_control = true;
+    bus->require_component<RigidBody>().unfreeze();
+    cam2->set_active(false);
+    cam1->set_active(true);
+    lstpnt->set_active(true);
+  }
+}
+
+}  // namespace furrow

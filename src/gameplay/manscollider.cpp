@@ -1,0 +1,18 @@
+#include "gameplay/manscollider.h"
+
+#include "platform/core/Reflect.h"
+
+namespace furrow {
+
+void manscollider::reflect(Reflector<manscollider>& r) {
+  r.field("man1", &manscollider::man1).field("man2", &manscollider::man2);
+}
+FURROW_IMPLEMENT(manscollider)
+
+void manscollider::on_trigger_enter(SceneObject& other) {
+  if (!other.compare_tag("wman")) return;
+  man1->set_active(false);
+  man2->set_active(true);
+}
+
+}  // namespace furrow
