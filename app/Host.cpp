@@ -33,10 +33,10 @@ Host::Host(HostOptions options)
   registry_ = std::make_unique<SceneRegistry>(*library_);
   world_.set_app(&app_);
   world_.set_prefs(prefs_.get());
+  systems_.attach(world_);
   net_.install(world_);
   world_.set_service<PromoHosts>(&options_.promo_servers);
   registry_->attach(world_);
-  input_.attach(world_);
   ad_clients_.attach(world_);
   tweens_.attach(world_);
   ui_.attach(world_);

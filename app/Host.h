@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/adclients/AdClients.h"
+#include "platform/EngineSystems.h"
 #include "platform/core/App.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -56,7 +57,8 @@ class Host {
   PrefStore& prefs() { return *prefs_; }
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
-  Input& input() { return input_; }
+  Input& input() { return systems_.input; }
+  EngineSystems& systems() { return systems_; }
 
   struct FrameTimes {
     std::uint64_t frames = 0;  // after start-up (the first frame starts the scene)
@@ -74,7 +76,7 @@ class Host {
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
-  Input input_;
+  EngineSystems systems_;  // outlives the world: its objects leave the systems as they go
   AdClients ad_clients_;  // outlives the world
   NetSystem net_;  // outlives the world, which holds it as a system
   TweenSystem tweens_;

@@ -145,7 +145,6 @@ bool ScriptRunner::step_seconds(double seconds) {
   for (std::uint64_t i = 0; i < frames; ++i) {
     if (host_.app().quit_requested()) return false;
     host_.step();
-    ++frames_;
   }
   return true;
 }
@@ -159,7 +158,10 @@ static bool hidden(const SceneObject& obj) {
   return false;
 }
 
+std::uint64_t ScriptRunner::frames_run() const { return host_.world().time().frame - start_frame_; }
+
 ScriptResult ScriptRunner::run(const Script& script) {
+  start_frame_ = host_.world().time().frame;
   LogCapture log;
   World& w = host_.world();
   for (const ScriptCommand& c : script.commands) {
@@ -173,7 +175,7 @@ ScriptResult ScriptRunner::run(const Script& script) {
     } else if (c.verb == "frames") {
       long long n = 0;
       parse_int(a[0], n);
-      for (long long i = 0; i < n && !host_.app().quit_requested(); ++i, ++frames_) host_.step();
+      for (long long i = 0; i < n && !host_.app().quit_requested(); ++i) host_.step();
     } else if (c.verb == "click") {
       SceneObject* o = w.find_path(a[0]);
       if (!o) return failed("no object at that path");

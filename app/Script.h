@@ -65,13 +65,14 @@ class ScriptRunner {
   ScriptResult run(const Script& script);
   bool windowed = false;  // screenshots need a window
   std::function<bool(const std::string&)> screenshot;
-  std::uint64_t frames_run() const { return frames_; }
+  // Frames played by the script, the autopilot's included.
+  std::uint64_t frames_run() const;
 
  private:
   bool step_seconds(double seconds);
   Host& host_;
   Autopilot* autopilot_;
-  std::uint64_t frames_ = 0;
+  std::uint64_t start_frame_ = 0;
 };
 
 }  // namespace furrow

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "Autopilot.h"
+#include "ContentChecker.h"
 #include "Host.h"
 #include "Script.h"
 #include "platform/core/Log.h"
@@ -62,7 +63,16 @@ int main(int argc, char** argv) {
                  "Fetch the promotion catalogue from this server for this run (http://host:port; the path stays)");
   cli.add_option("--ads-switch-host", ads_switch_host,
                  "Fetch the ads-switch list from this server for this run (http://host:port; the path stays)");
+  CLI::App* check = cli.add_subcommand("check", "Check the content: every reference, tag, child and component the game needs");
   CLI11_PARSE(cli, argc, argv);
+
+  if (*check) {
+    furrow::set_log_echo(false);
+    auto problems = furrow::check_content(content_dir.empty() ? furrow::default_content_dir() : std::filesystem::path(content_dir));
+    for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+    std::printf("furrow check: %zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
+    return problems.empty() ? 0 : 1;
+  }
 
   if (!data_dir.empty()) options.data_dir = data_dir;
   if (!content_dir.empty()) options.content_dir = content_dir;

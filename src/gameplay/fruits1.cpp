@@ -1,5 +1,6 @@
 #include "gameplay/fruits1.h"
 
+#include "gameplay/VehicleTerms.h"
 #include "platform/core/Reflect.h"
 #include "platform/nav/PathFollower.h"
 #include "platform/vehicle/Vehicle.h"
@@ -47,8 +48,7 @@ void fruits1::on_trigger_enter(SceneObject& other) {
   if (other.compare_tag("Complete")) {
     idle->set_active(true);
     bck3->set_active(false);
-    bus->require_component<VehicleController>().player_control = true;
-    bus->require_component<RigidBody>().unfreeze();
+    give_control_back(*bus);
     trali->require_component<RigidBody>().unfreeze();
     cam1->set_active(true);
     cam2->set_active(false);

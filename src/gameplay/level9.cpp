@@ -1,6 +1,7 @@
 #include "gameplay/level9.h"
 
 #include "platform/core/Log.h"
+#include "gameplay/VehicleTerms.h"
 #include "platform/core/Reflect.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -37,8 +38,7 @@ void level9::on_trigger_enter(SceneObject& other) {
     animal3->set_active(false);
     animalon3->set_active(true);
     log_line(std::to_string(++count));
-    bus->require_component<VehicleController>().player_control = true;
-    bus->require_component<RigidBody>().unfreeze();
+    give_control_back(*bus);
     cam2->set_active(false);
     cam1->set_active(true);
     lstpnt->set_active(true);

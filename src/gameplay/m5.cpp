@@ -1,6 +1,7 @@
 #include "gameplay/m5.h"
 
 #include "gameplay/gameplaycontroller.h"
+#include "gameplay/VehicleTerms.h"
 #include "platform/core/Reflect.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/nav/PathFollower.h"
@@ -31,8 +32,7 @@ void m5::on_trigger_enter(SceneObject& other) {
     effect1->set_active(false);
     cam1->set_active(false);
     cam2->set_active(true);
-    bus->require_component<VehicleController>().player_control = false;
-    bus->require_component<RigidBody>().freeze();
+    take_control_and_freeze(*bus);
     bus->transform().set_rotation(other.transform().rotation());
     bus->transform().set_position(other.transform().position());
     trali->transform().set_rotation(other.transform().rotation());

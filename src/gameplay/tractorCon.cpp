@@ -5,6 +5,7 @@
 #include "gameplay/movetoward.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
+#include "gameplay/VehicleTerms.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/nav/PathFollower.h"
@@ -189,8 +190,7 @@ void tractorCon::bus_arrives(SceneObject& a1) {
   effect1->set_active(false);
   cam1->set_active(false);
   cam2->set_active(true);
-  bus->require_component<VehicleController>().player_control = false;
-  bus->require_component<RigidBody>().freeze();
+  take_control_and_freeze(*bus);
   bus->transform().set_rotation(a1.transform().rotation());
   bus->transform().set_position(a1.transform().position());
   trali->transform().set_rotation(a1.transform().rotation());
@@ -286,8 +286,7 @@ void tractorCon::park_at_loader(SceneObject& loader) {
   effect1->set_active(false);
   effect2->set_active(true);
   move_to(tractor(), loader.transform());
-  object().require_component<VehicleController>().player_control = false;
-  object().require_component<RigidBody>().freeze();
+  take_control_and_freeze(object());
   trali->transform().set_rotation(loader.transform().rotation());
   trali->require_component<RigidBody>().freeze();
   loader.set_active(false);

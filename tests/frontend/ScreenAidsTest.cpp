@@ -107,9 +107,9 @@ TEST(AudioManagerTest, PlaysTheStartSoundOnItsSourceAndTheMusicOnItsOwn) {
   manager.PlayStartSound();
   EXPECT_EQ(f.get<AudioSource>("Audio/Fx").clip, "start.wav");
   EXPECT_EQ(f.get<AudioSource>("Audio/Fx").times_started(), 1);
-  EXPECT_FALSE(f.get<AudioSource>("Audio/Music").is_playing());
+  EXPECT_EQ(f.get<AudioSource>("Audio/Music").times_started(), 0);
   manager.BackGroundMusicStart();
-  EXPECT_TRUE(f.get<AudioSource>("Audio/Music").is_playing());
+  EXPECT_EQ(f.get<AudioSource>("Audio/Music").times_started(), 1);
   EXPECT_EQ(f.get<AudioSource>("Audio/Music").clip, "theme.ogg");
 }
 

@@ -109,7 +109,8 @@ json gameplay_scene(const GameplaySceneOptions& o) {
 }
 
 json stage_root() {
-  auto body = [] { return json{{"class", "RigidBody"}}; };
+  // No ground in these scenes: bodies float where they are put.
+  auto body = [] { return json{{"class", "RigidBody"}, {"use_gravity", false}}; };
   auto skinned = [] { return json{{"class", "SkinnedMeshRenderer"}}; };
   auto walker = [&](const std::string& name, bool active, bool follows) {
     json comps = json::array({body(), {{"class", "Animator"}}, {{"class", "Human_Controller"}, {"moveSpeed", 2}}});
@@ -167,7 +168,7 @@ json tractor_object(const std::string& name) {
   arm["rotation"] = {0, 0, 30};
   json t = obj(name, true,
                json::array({
-                   {{"class", "RigidBody"}},
+                   {{"class", "RigidBody"}, {"use_gravity", false}},
                    {{"class", "VehicleController"}},
                    {{"class", "tractorCon"},
                     {"gpc", "Controller"},

@@ -19,7 +19,7 @@ struct Walker : ::testing::Test {
 
   void load_farmer() {
     f.load(R"({"objects": [{"name": "Farmer", "rotation": [0, 90, 0], "components": [
-      {"class": "RigidBody"}, {"class": "Animator"},
+      {"class": "RigidBody", "use_gravity": false}, {"class": "Animator"},
       {"class": "Human_Controller", "moveSpeed": 2, "turnSpeed": 90}]}]})");
   }
   SceneObject& farmer() { return f.at("Farmer"); }
@@ -54,7 +54,7 @@ TEST_F(Walker, TheJoystickWalksRunsAndTurnsTheFarmerThroughItsBody) {
     SceneFixture g;
     in.attach(g.world());
     g.load(R"({"objects": [{"name": "Farmer", "rotation": [0, 90, 0], "components": [
-      {"class": "RigidBody"}, {"class": "Animator"},
+      {"class": "RigidBody", "use_gravity": false}, {"class": "Animator"},
       {"class": "Human_Controller", "moveSpeed": 2, "turnSpeed": 90, "axis": -1}]}]})");
     Animator& a = g.get<Animator>("Farmer");
     a.set_float("velocity x", 9);

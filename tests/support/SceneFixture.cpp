@@ -12,6 +12,11 @@ SceneFixture::SceneFixture() {
   world_ = std::make_unique<World>();
   world_->set_app(&app_);
   world_->set_prefs(prefs_.get());
+  systems_ = std::make_unique<EngineSystems>();
+  systems_->attach(*world_);
+  // The steering mode is global to the vehicle package; every test starts with buttons.
+  SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
+  VehicleController::tilt = VehicleController::wheel = 0;
   ad_clients_.attach(*world_);
   net_.install(*world_);
   tweens_.attach(*world_);

@@ -1,4 +1,5 @@
-// A small world for tests: every class registered, an in-memory SQLite store,
+// A small world for tests: every class registered, the engine's systems (input,
+// physics, vehicles, sound), an in-memory SQLite store,
 // scenes from inline JSON, frames at the fixed headless step, button presses
 // by object path, and a capture of every log line.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "platform/adclients/AdClients.h"
+#include "platform/EngineSystems.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -35,6 +37,9 @@ class SceneFixture {
   NetSystem& net() { return net_; }
   UiSystem& ui() { return ui_; }
   TweenSystem& tweens() { return tweens_; }
+  EngineSystems& systems() { return *systems_; }
+  Input& input() { return systems_->input; }
+  PhysicsWorld& physics() { return systems_->physics; }
 
   // Loads inline JSON into the world (adds to what is there); fails the test on errors.
   void load(std::string_view json);
@@ -65,6 +70,7 @@ class SceneFixture {
  private:
   App app_;
   std::unique_ptr<SqlitePrefStore> prefs_;
+  std::unique_ptr<EngineSystems> systems_;
   AdClients ad_clients_;  // outlives the world
   NetSystem net_;  // outlives the world
   TweenSystem tweens_;

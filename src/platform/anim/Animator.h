@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Behaviour.h"
 
@@ -14,10 +15,11 @@ class Animator : public Behaviour {
  public:
   std::string controller;  // the animation set the figure plays ("walk", "unload"...)
 
-  void set_float(const std::string& name, float v) { floats_[name] = v; }
-  float get_float(const std::string& name) const;
-  void set_bool(const std::string& name, bool v) { bools_[name] = v; }
-  bool get_bool(const std::string& name) const;
+  // Parameters a figure never set read as 0 / false.
+  void set_float(std::string_view name, float v);
+  float get_float(std::string_view name) const;
+  void set_bool(std::string_view name, bool v);
+  bool get_bool(std::string_view name) const;
 
  private:
   std::map<std::string, float, std::less<>> floats_;

@@ -1,8 +1,18 @@
 #include "platform/audio/Audio.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace furrow {
+
+// ---- AudioSource ----
 
 void AudioSource::reflect(Reflector<AudioSource>& r) {
   r.field("clip", &AudioSource::clip)
@@ -12,15 +22,253 @@ void AudioSource::reflect(Reflector<AudioSource>& r) {
 }
 FURROW_IMPLEMENT(AudioSource)
 
-void AudioSource::play() {
-  playing_ = !clip.empty();
-  ++starts_;
+void AudioSource::set_clip(const std::string& c) {
+  clip = c;
+  // Read the clip now rather than in the frame that plays it.
+  if (AudioSystem* s = world().service<AudioSystem>(); s && !c.empty()) s->clip(c);
 }
 
-void AudioSource::stop() { playing_ = false; }
+void AudioSource::play() {
+  ++starts_;
+  if (AudioSystem* s = world().service<AudioSystem>()) playing_ = s->play(*this);
+  else playing_ = !clip.empty();
+}
+
+void AudioSource::stop() {
+  if (AudioSystem* s = world().service<AudioSystem>()) s->stop(*this);
+  playing_ = false;
+}
 
 void AudioSource::on_start() {
   if (play_on_start) play();
+  else if (AudioSystem* s = world().service<AudioSystem>(); s && !clip.empty()) s->clip(clip);
+}
+
+void AudioSource::on_disable() { stop(); }
+
+// ---- AudioMixer ----
+
+void AudioMixer::start(const void* source, std::shared_ptr<const AudioClip> clip, float gain, bool loop) {
+  std::lock_guard lock(mutex_);
+  auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == source; });
+  if (it == voices_.end()) it = voices_.insert(voices_.end(), Voice{source, nullptr});
+  it->clip = std::move(clip);
+  it->pos = 0;
+  it->gain = gain;
+  it->loop = loop;
+}
+
+void AudioMixer::stop(const void* source) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(voices_, [&](const Voice& v) { return v.source == source; });
+}
+
+void AudioMixer::set_gain(const void* source, float gain) {
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_)
+    if (v.source == source) v.gain = gain;
+}
+
+bool AudioMixer::playing(const void* source) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == source; });
+}
+
+void AudioMixer::mix(std::int16_t* out, std::size_t frames) {
+  std::lock_guard lock(mutex_);
+  if (out) std::fill(out, out + frames * 2, std::int16_t{0});
+  for (Voice& v : voices_) {
+    const std::size_t length = v.clip->frames();
+    if (length == 0) {
+      v.loop = false;
+      v.pos = 0;
+      continue;
+    }
+    if (!out) {
+      v.pos += frames;
+      if (v.loop) v.pos %= length;
+      continue;
+    }
+    const std::int16_t* s = v.clip->samples.data();
+    for (std::size_t f = 0; f < frames; ++f) {
+      if (v.pos >= length) {
+        if (!v.loop) break;
+        v.pos = 0;
+      }
+      for (std::size_t c = 0; c < 2; ++c) {
+        long mixed = out[2 * f + c] + std::lround(s[2 * v.pos + c] * v.gain);
+        out[2 * f + c] = static_cast<std::int16_t>(std::clamp(mixed, -32768L, 32767L));
+      }
+      ++v.pos;
+    }
+  }
+  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.pos >= v.clip->frames(); });
+}
+
+// ---- AudioOutput ----
+
+namespace {
+void fill_from_mixer(void* mixer, Uint8* stream, int len) {
+  static_cast<AudioMixer*>(mixer)->mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 4);
+}
+}  // namespace
+
+std::unique_ptr<AudioOutput> AudioOutput::open(AudioMixer& mixer) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log_error("AUDIO", std::string("no sound: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_AudioSpec want{};
+  want.freq = AudioMixer::kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &fill_from_mixer;
+  want.userdata = &mixer;
+  SDL_AudioSpec have{};
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the card's format
+  if (device == 0) {
+    log_error("AUDIO", std::string("can't open the sound device: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  SDL_PauseAudioDevice(device, 0);
+  return std::unique_ptr<AudioOutput>(new AudioOutput(device));
+}
+
+AudioOutput::~AudioOutput() {
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// ---- AudioSystem ----
+
+namespace {
+
+// Reads a WAV file and converts it to the mixer's format; nullptr with `error` set.
+std::shared_ptr<AudioClip> decode_wav(const std::filesystem::path& file, std::string& error) {
+  SDL_AudioSpec spec{};
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_AudioCVT cvt{};
+  int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, AudioMixer::kRate);
+  if (needed < 0) {
+    error = SDL_GetError();
+    SDL_FreeWAV(buffer);
+    return nullptr;
+  }
+  std::vector<Uint8> data(static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+  std::memcpy(data.data(), buffer, length);
+  SDL_FreeWAV(buffer);
+  std::size_t bytes = length;
+  if (needed > 0) {
+    cvt.buf = data.data();
+    cvt.len = static_cast<int>(length);
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      error = SDL_GetError();
+      return nullptr;
+    }
+    bytes = static_cast<std::size_t>(cvt.len_cvt);
+  }
+  auto clip = std::make_shared<AudioClip>();
+  clip->samples.resize(bytes / sizeof(std::int16_t) / 2 * 2);
+  std::memcpy(clip->samples.data(), data.data(), clip->samples.size() * sizeof(std::int16_t));
+  return clip;
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem() = default;
+
+AudioSystem::~AudioSystem() { close_output(); }
+
+void AudioSystem::attach(World& world) {
+  if (world_ == &world) return;
+  if (world_) detach();
+  world_ = &world;
+  world.add_system(this);
+  world.set_service<AudioSystem>(this);
+}
+
+void AudioSystem::detach() {
+  if (!world_) return;
+  for (AudioSource* s : sources_) {
+    mixer_.stop(s);
+    s->playing_ = false;
+  }
+  sources_.clear();
+  world_->remove_system(this);
+  if (world_->service<AudioSystem>() == this) world_->set_service<AudioSystem>(nullptr);
+  world_ = nullptr;
+}
+
+bool AudioSystem::open_output() {
+  if (!output_) output_ = AudioOutput::open(mixer_);
+  return output_ != nullptr;
+}
+
+void AudioSystem::close_output() { output_.reset(); }
+
+std::filesystem::path AudioSystem::sounds_dir() const {
+  if (!sounds_dir_.empty()) return sounds_dir_;
+  if (ContentLibrary* lib = default_content_library()) return lib->root() / "sounds";
+  return "sounds";
+}
+
+std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& name) {
+  if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  std::shared_ptr<AudioClip> decoded;
+  if (!is_safe_content_name(name)) {
+    log_error("AUDIO", "'" + name + "' is not a sound file name below sounds/");
+  } else {
+    std::string error;
+    std::filesystem::path file = sounds_dir() / name;
+    decoded = decode_wav(file, error);
+    if (!decoded) log_error("AUDIO", "can't read sound '" + file.string() + "': " + error);
+  }
+  clips_.emplace(name, decoded);
+  return decoded;
+}
+
+bool AudioSystem::play(AudioSource& source) {
+  if (source.clip.empty()) {
+    stop(source);
+    return false;
+  }
+  std::shared_ptr<const AudioClip> c = clip(source.clip);
+  if (!c) {
+    stop(source);
+    return false;
+  }
+  float gain = source.volume * (world_ ? world_->master_volume() : 1.0f);
+  mixer_.start(&source, std::move(c), gain, source.loop);
+  if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
+  return true;
+}
+
+void AudioSystem::stop(AudioSource& source) {
+  mixer_.stop(&source);
+  std::erase(sources_, &source);
+}
+
+void AudioSystem::draw(World& world) {
+  const float master = world.master_volume();
+  for (AudioSource* s : sources_) mixer_.set_gain(s, std::max(0.0f, s->volume * master));
+  if (!output_) {
+    silent_frames_ += world.time().unscaled_delta * AudioMixer::kRate;
+    auto whole = static_cast<std::size_t>(silent_frames_);
+    silent_frames_ -= static_cast<double>(whole);
+    mixer_.mix(nullptr, whole);
+  }
+  std::erase_if(sources_, [&](AudioSource* s) {
+    if (mixer_.playing(s)) return false;
+    s->playing_ = false;
+    return true;
+  });
 }
 
 }  // namespace furrow

@@ -27,11 +27,20 @@ Key key_from_name(std::string_view name) {
 
 void Input::press(Key k) { queued_down_[index(k)] = true; }
 void Input::release(Key k) { queued_up_[index(k)] = true; }
-void Input::set_axis(const std::string& name, float value) { queued_axes_[name] = value; }
+void Input::set_axis(std::string_view name, float value) {
+  for (Axis& a : axes_)
+    if (a.name == name) {
+      a.queued = value;
+      a.has_queued = true;
+      return;
+    }
+  axes_.push_back({std::string(name), 0.0f, value, true});
+}
 
 float Input::axis(std::string_view name) const {
-  auto it = axes_.find(name);
-  return it == axes_.end() ? 0.0f : it->second;
+  for (const Axis& a : axes_)
+    if (a.name == name) return a.value;
+  return 0.0f;
 }
 
 void Input::sample_input(World&) {
@@ -42,13 +51,26 @@ void Input::sample_input(World&) {
     if (up_[i]) held_[i] = false;
     queued_down_[i] = queued_up_[i] = false;
   }
-  for (auto& [n, v] : queued_axes_) axes_[n] = v;
-  queued_axes_.clear();
+  for (Axis& a : axes_)
+    if (a.has_queued) {
+      a.value = a.queued;
+      a.has_queued = false;
+    }
 }
 
 void Input::attach(World& world) {
+  if (world_ == &world) return;
+  if (world_) detach();
+  world_ = &world;
   world.add_system(this);
   world.set_service<Input>(this);
+}
+
+void Input::detach() {
+  if (!world_) return;
+  world_->remove_system(this);
+  if (world_->service<Input>() == this) world_->set_service<Input>(nullptr);
+  world_ = nullptr;
 }
 
 }  // namespace furrow

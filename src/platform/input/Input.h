@@ -4,9 +4,9 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/World.h"
 
@@ -23,7 +23,8 @@ class Input final : public FrameSystem {
   // Queue an event for the next frame's sampling.
   void press(Key k);
   void release(Key k);
-  void set_axis(const std::string& name, float value);
+  // An axis keeps its value until it is set again.
+  void set_axis(std::string_view name, float value);
 
   // This frame.
   bool key_down(Key k) const { return down_[index(k)]; }
@@ -38,13 +39,22 @@ class Input final : public FrameSystem {
 
   // Installs itself in the world (service and frame system).
   void attach(World& world);
+  void detach();
 
  private:
   static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
   static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
   std::array<bool, kKeys> down_{}, up_{}, held_{};
   std::array<bool, kKeys> queued_down_{}, queued_up_{};
-  std::map<std::string, float, std::less<>> axes_, queued_axes_;
+  struct Axis {
+    std::string name;
+    float value = 0;
+    float queued = 0;
+    bool has_queued = false;
+  };
+  // A handful of axes, found by name; no allocation once each has been set.
+  std::vector<Axis> axes_;
+  World* world_ = nullptr;
 };
 
 }  // namespace furrow

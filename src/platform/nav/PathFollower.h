@@ -1,4 +1,9 @@
-// Walks its figure along waypoints at a speed, starting when it is enabled.
+// Walks its figure along waypoints at a speed, starting when it is enabled and
+// only while it is enabled.
+// NOTE: a figure with a RigidBody walks in the physics step through its body
+// (move_position, move_rotation), so that it meets trigger volumes on its way;
+// give it a kinematic body. A figure without one walks in the frame update by
+// setting its transform.
 #pragma once
 
 #include <vector>
@@ -6,6 +11,8 @@
 #include "platform/core/Behaviour.h"
 
 namespace furrow {
+
+class RigidBody;
 
 class PathFollower : public Behaviour {
   FURROW_BEHAVIOUR(PathFollower)
@@ -19,7 +26,13 @@ class PathFollower : public Behaviour {
   bool finished() const { return next_waypoint >= static_cast<int>(waypoints.size()) && !loop; }
 
  protected:
+  void on_enable() override;
   void on_update() override;
+  void on_physics_step() override;
+
+ private:
+  void walk(float dt);
+  RigidBody* body_ = nullptr;
 };
 
 }  // namespace furrow

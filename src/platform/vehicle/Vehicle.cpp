@@ -1,7 +1,10 @@
 #include "platform/vehicle/Vehicle.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
-#include "platform/core/World.h"
 
 namespace furrow {
 
@@ -13,10 +16,36 @@ struct EnumTraits<DrivingButtonKind> {
   }
 };
 
+namespace {
+
+// Below this forward speed a vehicle counts as standing (Brake then reverses, Accelerate drives on).
+constexpr float kStanding = 0.5f;
+
+float toward(float x, float target, float step) { return x < target ? std::min(x + step, target) : std::max(x - step, target); }
+
+}  // namespace
+
+// ---- DrivingButton ----
+
 void DrivingButton::reflect(Reflector<DrivingButton>& r) {
   r.field("kind", &DrivingButton::kind).field("pressed", &DrivingButton::pressed).field("input", &DrivingButton::input);
 }
 FURROW_IMPLEMENT(DrivingButton)
+
+float DrivingButton::value() const {
+  if (!pressed) return 0.0f;
+  return input > 0.0f ? std::min(input, 1.0f) : 1.0f;
+}
+
+void DrivingButton::on_enable() {
+  if (VehicleSystem* s = world().service<VehicleSystem>()) s->add_button(*this);
+}
+
+void DrivingButton::on_disable() {
+  if (VehicleSystem* s = world().service<VehicleSystem>()) s->remove_button(*this);
+}
+
+// ---- VehicleController ----
 
 void VehicleController::reflect(Reflector<VehicleController>& r) {
   r.field("player_control", &VehicleController::player_control)
@@ -25,16 +54,79 @@ void VehicleController::reflect(Reflector<VehicleController>& r) {
       .field("max_speed", &VehicleController::max_speed)
       .field("max_reverse_speed", &VehicleController::max_reverse_speed)
       .field("max_steer_angle", &VehicleController::max_steer_angle)
-      .field("wheelbase", &VehicleController::wheelbase);
+      .field("wheelbase", &VehicleController::wheelbase)
+      .field("steer_speed", &VehicleController::steer_speed)
+      .field("grip", &VehicleController::grip)
+      .field("rolling_resistance", &VehicleController::rolling_resistance);
 }
 FURROW_IMPLEMENT(VehicleController)
 
 float VehicleController::speed() const {
-  RigidBody* body = object().get_component<RigidBody>();
+  RigidBody* body = body_ ? body_ : object().get_component<RigidBody>();
   return body ? dot(body->velocity(), transform().forward()) : 0.0f;
 }
 
-void VehicleController::on_physics_step() {}
+void VehicleController::on_enable() {
+  body_ = object().get_component<RigidBody>();
+  system_ = world().service<VehicleSystem>();
+}
+
+void VehicleController::on_start() {
+  if (!body_) log_error("VEHICLE", "VehicleController on '" + object().path() + "' needs a RigidBody on its object");
+}
+
+float VehicleController::button(DrivingButtonKind kind) const {
+  return system_ ? system_->button_value(kind) : 0.0f;
+}
+
+void VehicleController::on_physics_step() {
+  if (!body_) return;
+  const float dt = time().delta;
+  float throttle = 0, brake = 0, steer_in = 0;
+  if (player_control) {
+    throttle = button(DrivingButtonKind::Accelerate);
+    brake = button(DrivingButtonKind::Brake);
+    if (SteeringFlags::steering_wheel) steer_in = wheel;
+    else if (SteeringFlags::accelerometer) steer_in = tilt;
+    else steer_in = button(DrivingButtonKind::Right) - button(DrivingButtonKind::Left);
+    steer_in = std::clamp(steer_in, -1.0f, 1.0f);
+  }
+  steer_ = toward(steer_, steer_in, steer_speed * dt);
+  if (body_->frozen() || body_->is_kinematic) return;
+
+  const Transform& t = transform();
+  const Vec3 fwd = t.forward(), right = t.right(), up = t.up();
+  const Vec3 v = body_->velocity();
+  float vf = dot(v, fwd);
+  float vs = dot(v, right);
+  const Vec3 rest = v - fwd * vf - right * vs;  // along the vehicle's up: gravity and bumps
+
+  const float mass = std::max(body_->mass, 0.001f);
+  const float accel = motor_force / mass * dt;
+  const float decel = brake_force / mass * dt;
+  const float coast = rolling_resistance * dt;
+  if (!player_control || (throttle > 0 && brake > 0)) {
+    vf = toward(vf, 0, decel * (player_control ? std::max(throttle, brake) : 1.0f));
+  } else if (throttle > 0) {
+    if (vf < -kStanding) vf = toward(vf, 0, decel * throttle);
+    else if (vf < max_speed) vf = std::min(max_speed, vf + accel * throttle);
+    else vf = toward(vf, max_speed, coast);
+  } else if (brake > 0) {
+    if (vf > kStanding) vf = toward(vf, 0, decel * brake);
+    else if (vf > -max_reverse_speed) vf = std::max(-max_reverse_speed, vf - accel * brake);
+    else vf = toward(vf, -max_reverse_speed, coast);
+  } else {
+    vf = toward(vf, 0, coast);
+  }
+  vs *= 1.0f / (1.0f + std::max(0.0f, grip) * dt);
+
+  const float yaw_rate = vf * std::tan(steer_ * max_steer_angle * kDegToRad) / std::max(wheelbase, 0.1f);
+  const Vec3 w = body_->angular_velocity();
+  body_->set_velocity(fwd * vf + right * vs + rest);
+  body_->set_angular_velocity(w - up * dot(w, up) + up * yaw_rate);
+}
+
+// ---- FollowCamera ----
 
 void FollowCamera::reflect(Reflector<FollowCamera>& r) {
   r.field("target", &FollowCamera::target)
@@ -45,16 +137,26 @@ void FollowCamera::reflect(Reflector<FollowCamera>& r) {
 }
 FURROW_IMPLEMENT(FollowCamera)
 
+void FollowCamera::on_enable() {
+  if (VehicleSystem* s = world().service<VehicleSystem>()) s->add_camera(*this);
+}
+
+void FollowCamera::on_disable() {
+  if (VehicleSystem* s = world().service<VehicleSystem>()) s->remove_camera(*this);
+}
+
 void FollowCamera::follow(float dt) {
   SceneObject* t = target.get();
   if (!t) return;
+  bool fresh = !(target.id() == followed_);
+  followed_ = target.id();
   const Transform& tt = t->transform();
   Vec3 fwd = tt.forward();
   fwd.y = 0;
   fwd = fwd.length() > 1e-4f ? fwd.normalized() : Vec3{0, 0, 1};
   Vec3 want = tt.position() - fwd * distance + Vec3{0, height, 0};
   Transform& me = transform();
-  float k = smoothing <= 0 ? 1.0f : std::min(1.0f, smoothing * dt);
+  float k = fresh || smoothing <= 0 ? 1.0f : std::min(1.0f, smoothing * dt);
   Vec3 pos = me.position() + (want - me.position()) * k;
   me.set_position(pos);
   Vec3 look = tt.position() + Vec3{0, look_height, 0} - pos;
@@ -64,5 +166,52 @@ void FollowCamera::follow(float dt) {
     me.set_rotation(Quat::euler(pitch, yaw, 0));
   }
 }
+
+// ---- VehicleSystem ----
+
+void VehicleSystem::attach(World& world) {
+  if (world_ == &world) return;
+  if (world_) detach();
+  world_ = &world;
+  world.add_system(this);
+  world.set_service<VehicleSystem>(this);
+  world.for_each_object([&](SceneObject& o) {
+    for (const auto& comp : o.components()) {
+      if (!comp->active_and_enabled()) continue;
+      if (auto* b = dynamic_cast<DrivingButton*>(comp.get())) add_button(*b);
+      else if (auto* c = dynamic_cast<FollowCamera*>(comp.get())) add_camera(*c);
+    }
+  });
+}
+
+void VehicleSystem::detach() {
+  if (!world_) return;
+  world_->remove_system(this);
+  if (world_->service<VehicleSystem>() == this) world_->set_service<VehicleSystem>(nullptr);
+  world_ = nullptr;
+  buttons_.clear();
+  cameras_.clear();
+}
+
+void VehicleSystem::late_animate(World& world) {
+  float dt = world.time().delta;
+  for (std::size_t i = 0; i < cameras_.size(); ++i) cameras_[i]->follow(dt);
+}
+
+float VehicleSystem::button_value(DrivingButtonKind kind) const {
+  float v = 0;
+  for (const DrivingButton* b : buttons_)
+    if (b->kind == kind) v = std::max(v, b->value());
+  return v;
+}
+
+void VehicleSystem::add_button(DrivingButton& b) {
+  if (std::find(buttons_.begin(), buttons_.end(), &b) == buttons_.end()) buttons_.push_back(&b);
+}
+void VehicleSystem::remove_button(DrivingButton& b) { std::erase(buttons_, &b); }
+void VehicleSystem::add_camera(FollowCamera& c) {
+  if (std::find(cameras_.begin(), cameras_.end(), &c) == cameras_.end()) cameras_.push_back(&c);
+}
+void VehicleSystem::remove_camera(FollowCamera& c) { std::erase(cameras_, &c); }
 
 }  // namespace furrow

@@ -1,14 +1,21 @@
 // The vehicle package: a drive model on a physics body with a player-control
 // switch, on-screen driving buttons, the two global steering flags, and the
-// follow camera.
+// follow camera. VehicleSystem (world.service<VehicleSystem>()) keeps the live
+// driving buttons for the controllers and moves the follow cameras.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/Behaviour.h"
+#include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 
 namespace furrow {
 
+class VehicleSystem;
+
 // How steering input is read, for every vehicle (not saved).
+// NOTE: steering wheel wins over accelerometer; with both off the Left and Right buttons steer.
 struct SteeringFlags {
   static inline bool steering_wheel = false;
   static inline bool accelerometer = false;
@@ -17,6 +24,7 @@ struct SteeringFlags {
 enum class DrivingButtonKind { Accelerate, Brake, Left, Right };
 
 // An on-screen driving button: the package reads its pressed flag and input value.
+// NOTE: only buttons on active objects count; a hidden control overlay drives nothing.
 class DrivingButton : public Behaviour {
   FURROW_BEHAVIOUR(DrivingButton)
 
@@ -24,9 +32,25 @@ class DrivingButton : public Behaviour {
   DrivingButtonKind kind = DrivingButtonKind::Accelerate;
   bool pressed = false;
   float input = 0.0f;
+
+  // What the button gives the vehicle, 0..1: its input while pressed (1 when the input is 0).
+  float value() const;
+
+ protected:
+  void on_enable() override;
+  void on_disable() override;
 };
 
 // Drives the body of its object from the driving buttons while player control is on.
+// NOTE: the drive model (a kinematic bicycle on the dynamic body) sets the body's
+// velocity every physics step: forward speed from throttle, brakes and rolling
+// resistance, sideways speed taken away by the tyres' grip, yaw from the steering
+// angle and the wheelbase; gravity and collisions act as usual. It assumes its
+// wheels are on the ground. Accelerate moves forward (and brakes while rolling
+// back); Brake brakes while rolling forward and reverses from a standstill. Without
+// player control the vehicle brakes to a stop. A frozen or kinematic body is not
+// driven. Give the chassis collider a low friction so the ground does not brake it
+// a second time.
 class VehicleController : public Behaviour {
   FURROW_BEHAVIOUR(VehicleController)
 
@@ -38,6 +62,9 @@ class VehicleController : public Behaviour {
   float max_reverse_speed = 4.0f;
   float max_steer_angle = 35.0f;  // degrees
   float wheelbase = 2.6f;
+  float steer_speed = 3.0f;         // how fast the wheels turn to the wanted angle, full locks per second
+  float grip = 10.0f;               // sideways slip removed, per second
+  float rolling_resistance = 0.5f;  // m/s² of slowing with neither pedal
 
   // Steering in -1..1 from the tilt sensor (accelerometer mode) and the wheel (steering-wheel mode).
   static inline float tilt = 0.0f;
@@ -45,9 +72,18 @@ class VehicleController : public Behaviour {
 
   void set_player_control(bool on) { player_control = on; }
   float speed() const;  // signed forward speed, m/s
+  float steering() const { return steer_; }  // the wheels' angle now, -1..1 of max_steer_angle
 
  protected:
+  void on_enable() override;
+  void on_start() override;
   void on_physics_step() override;
+
+ private:
+  float button(DrivingButtonKind kind) const;
+  RigidBody* body_ = nullptr;
+  VehicleSystem* system_ = nullptr;
+  float steer_ = 0.0f;
 };
 
 // Follows one target transform from behind and above.
@@ -63,7 +99,43 @@ class FollowCamera : public Behaviour {
 
   void set_target(SceneObject* t) { target = ObjectRef(t); }
   // Moves the camera; the follow-camera system calls it after tweens each frame.
+  // A new target is taken up at once, without smoothing.
   void follow(float dt);
+
+ protected:
+  void on_enable() override;
+  void on_disable() override;
+
+ private:
+  ObjectId followed_{};
+};
+
+class VehicleSystem final : public FrameSystem {
+ public:
+  VehicleSystem() = default;
+  ~VehicleSystem() override = default;
+  VehicleSystem(const VehicleSystem&) = delete;
+  VehicleSystem& operator=(const VehicleSystem&) = delete;
+
+  // Installs itself in the world (service and frame system); takes in the live buttons and cameras.
+  void attach(World& world);
+  void detach();
+
+  // Every enabled follow camera follows its target.
+  void late_animate(World& world) override;
+
+  // The strongest value among the live buttons of a kind (0..1).
+  float button_value(DrivingButtonKind kind) const;
+
+  void add_button(DrivingButton& b);
+  void remove_button(DrivingButton& b);
+  void add_camera(FollowCamera& c);
+  void remove_camera(FollowCamera& c);
+
+ private:
+  World* world_ = nullptr;
+  std::vector<DrivingButton*> buttons_;
+  std::vector<FollowCamera*> cameras_;
 };
 
 }  // namespace furrow
