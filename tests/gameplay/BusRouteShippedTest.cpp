@@ -115,7 +115,9 @@ TEST(BusRouteShipped, ALegPicksUpPaysAndNextLeadsToTheFollowingPickUp) {
   EXPECT_TRUE(r.click("UI/Pause/Restart"));
   r.play(0.1);
   EXPECT_TRUE(r.active("Route/DropOff1"));
-  EXPECT_EQ(r.bus().transform().position(), r.at("Starts/Start1").transform().position());
+  Vec3 bus = r.bus().transform().position(), start = r.at("Starts/Start1").transform().position();
+  EXPECT_NEAR(bus.x, start.x, 0.01f);  // it has settled on its wheels since
+  EXPECT_NEAR(bus.z, start.z, 0.01f);
 }
 
 TEST(BusRouteShipped, MainMenuButtonsReachTheMenu) {
