@@ -14,6 +14,7 @@
 
 #include "Autopilot.h"
 #include "Autoplay.h"
+#include "BenchBehaviours.h"
 #include "ContentChecker.h"
 #include "Host.h"
 #include "Script.h"
@@ -33,6 +34,7 @@ void print_stats(const furrow::Host::FrameTimes& s) {
   std::printf("stats: frames %llu, mean %.1f us, worst %.1f us per frame, peak resident %.1f MB\n",
               static_cast<unsigned long long>(s.frames), s.frames ? s.total_us / static_cast<double>(s.frames) : 0.0,
               s.worst_us, static_cast<double>(peak_rss_kib()) / 1024.0);
+  if (furrow::BenchShuttle::total_enters > 0) std::printf("stats: checkpoint enters %d\n", furrow::BenchShuttle::total_enters);
 }
 
 }  // namespace
