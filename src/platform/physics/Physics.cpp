@@ -426,8 +426,7 @@ struct PhysicsWorld::Impl {
     o.setWorldTransform(b ? object_pose(*b) * c.offset : world_pose);
     o.setInterpolationWorldTransform(o.getWorldTransform());
     o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-    o.setFriction(col.friction);
-    o.setRestitution(col.bounciness);
+    set_material(o, col);
     o.setUserPointer(&c);
     o.setUserIndex(kColliderObject);
     o.setUserIndex2(b ? b->id : 0);
@@ -435,6 +434,15 @@ struct PhysicsWorld::Impl {
     if (b) dynamics.addCollisionObject(&o, kBodyGroup, kStaticGroup | kBodyGroup);
     else dynamics.addCollisionObject(&o, kStaticGroup, kBodyGroup);
     c.in_bullet = true;
+  }
+
+  static void set_material(btCollisionObject& o, const Collider& col) {
+    o.setFriction(col.friction);
+    o.setRestitution(col.bounciness);
+    bool plain = col.anisotropic_friction == Vec3{1, 1, 1};
+    o.setAnisotropicFriction(bt(col.anisotropic_friction),
+                             plain ? btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED
+                                   : btCollisionObject::CF_ANISOTROPIC_FRICTION);
   }
 
   // The nearest live body on the object or above it.
@@ -581,11 +589,7 @@ struct PhysicsWorld::Impl {
         b.body->setMotionState(nullptr);
         b.body->setCollisionFlags(flags);
       }
-      if (!empty) {
-        const Collider& first = *b.solids.front()->owner;
-        b.body->setFriction(first.friction);
-        b.body->setRestitution(first.bounciness);
-      }
+      if (!empty) set_material(*b.body, *b.solids.front()->owner);
     }
     b.built_kinematic = rb.is_kinematic;
     teleport(b, object);
@@ -1055,7 +1059,8 @@ void Collider::reflect(Reflector<Collider>& r) {
       .field("height", &Collider::height)
       .field("is_trigger", &Collider::is_trigger)
       .field("friction", &Collider::friction)
-      .field("bounciness", &Collider::bounciness);
+      .field("bounciness", &Collider::bounciness)
+      .field("anisotropic_friction", &Collider::anisotropic_friction);
 }
 FURROW_IMPLEMENT(Collider)
 
