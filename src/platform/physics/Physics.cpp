@@ -329,20 +329,21 @@ struct PhysicsWorld::Impl {
       log_error("PHYSICS", where(col) + ": " + what + " must be positive, got " + std::to_string(v) + "; using 0.01");
       return 0.01f;
     };
+    // An object scaled to nothing still gets a (tiny) shape.
+    auto scaled = [](float v, float by) { return std::max(v * by, 1e-3f); };
     switch (col.shape) {
-      case ColliderShape::Sphere: {
-        float r = positive(col.radius, "radius") * std::max({scale.x, scale.y, scale.z});
-        return std::make_unique<btSphereShape>(r);
-      }
+      case ColliderShape::Sphere:
+        return std::make_unique<btSphereShape>(scaled(positive(col.radius, "radius"), std::max({scale.x, scale.y, scale.z})));
       case ColliderShape::Capsule: {
-        float r = positive(col.radius, "radius") * std::max(scale.x, scale.z);
-        float h = positive(col.height, "height") * scale.y;
+        float r = scaled(positive(col.radius, "radius"), std::max(scale.x, scale.z));
+        float h = scaled(positive(col.height, "height"), scale.y);
         return std::make_unique<btCapsuleShape>(r, std::max(0.0f, h - 2 * r));
       }
       case ColliderShape::Box:
       default: {
-        Vec3 half{positive(col.size.x, "box size x") * scale.x * 0.5f, positive(col.size.y, "box size y") * scale.y * 0.5f,
-                  positive(col.size.z, "box size z") * scale.z * 0.5f};
+        Vec3 half{scaled(positive(col.size.x, "box size x"), scale.x) * 0.5f,
+                  scaled(positive(col.size.y, "box size y"), scale.y) * 0.5f,
+                  scaled(positive(col.size.z, "box size z"), scale.z) * 0.5f};
         auto box = std::make_unique<btBoxShape>(bt(half));
         box->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
         return box;
@@ -631,9 +632,11 @@ struct PhysicsWorld::Impl {
     const ConfigurableJoint& joint = *j.owner;
     const btTransform& pa = a.body->getWorldTransform();
     const btTransform& pb = b.body->getWorldTransform();
-    btVector3 anchor_world = bt(joint.object().transform().to_world(joint.anchor));
-    btTransform frame_a(btQuaternion::getIdentity(), pa.inverse() * anchor_world);
-    btTransform frame_b = pb.inverse() * pa * frame_a;
+    // The joint's frame: at the anchor, along this object's axes.
+    const Transform& t = joint.object().transform();
+    btTransform anchor(bt(t.rotation()), bt(t.to_world(joint.anchor)));
+    btTransform frame_a = pa.inverse() * anchor;
+    btTransform frame_b = pb.inverse() * anchor;
     j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a.body, *b.body, frame_a, frame_b);
     auto limit = [](JointMotion m) { return m == JointMotion::Locked ? std::pair{0.0f, 0.0f} : std::pair{1.0f, -1.0f}; };
     auto [lx, ux] = limit(joint.x_motion);
