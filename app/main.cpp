@@ -13,6 +13,8 @@
 #include <tuple>
 
 #include "Autopilot.h"
+#include "Autoplay.h"
+#include "BenchBehaviours.h"
 #include "ContentChecker.h"
 #include "Host.h"
 #include "Script.h"
@@ -32,6 +34,7 @@ void print_stats(const furrow::Host::FrameTimes& s) {
   std::printf("stats: frames %llu, mean %.1f us, worst %.1f us per frame, peak resident %.1f MB\n",
               static_cast<unsigned long long>(s.frames), s.frames ? s.total_us / static_cast<double>(s.frames) : 0.0,
               s.worst_us, static_cast<double>(peak_rss_kib()) / 1024.0);
+  if (furrow::BenchShuttle::total_enters > 0) std::printf("stats: checkpoint enters %d\n", furrow::BenchShuttle::total_enters);
 }
 
 }  // namespace
@@ -52,6 +55,8 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", frames, "Run this many frames, then exit (0: until the game quits)");
   cli.add_option("--script", script_file, "Play a script (see the README) and exit 0 when every expectation held");
   cli.add_option("--scene", scene, "Start at this scene (a name of the build order, or a scene file)");
+  bool autoplay = false;
+  cli.add_flag("--autoplay", autoplay, "Play the whole ladder of levels, 0 to 14, and print a line per level");
   cli.add_flag("--stats", stats, "At exit, print frames run, mean and worst time per frame, and peak memory");
   std::string ad_fill;
   cli.add_option("--ad-fill", ad_fill,
@@ -127,20 +132,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (autoplay) {
+    furrow::PlayerAutopilot autopilot;
+    int won = furrow::run_autoplay(host, autopilot, host.content_dir() / "walkthroughs",
+                                   [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    std::printf("autoplay: %d of 15 levels won\n", won);
+    if (stats) print_stats(host.frame_times());
+    return won == 15 ? 0 : 1;
+  }
+
   if (!script_file.empty()) {
-    std::ifstream in(script_file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "furrow: can't read script '%s'\n", script_file.c_str());
-      return 2;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    furrow::Script parsed_script;
     std::string error;
-    auto parsed = furrow::parse_script(ss.str(), error);
-    if (!parsed) {
-      std::fprintf(stderr, "%s:%s\n", script_file.c_str(), error.c_str());
+    if (!furrow::read_script(script_file, parsed_script, error)) {
+      std::fprintf(stderr, "furrow: %s\n", error.c_str());
       return 2;
     }
+    auto* parsed = &parsed_script;
     furrow::PlayerAutopilot autopilot;
     furrow::ScriptRunner runner(host, &autopilot);
     runner.windowed = windowed;
