@@ -1,13 +1,16 @@
-// The shipped bus route, played through its first leg. Contacts are sent by the
-// test when two bodies come close, so these cases run without the physics world.
+// The shipped bus route, played through its first leg: once with the contacts
+// sent by the test when two bodies come close, once driven with the driving
+// buttons and met by the physics world.
 #include <gtest/gtest.h>
 
+#include "Autopilot.h"
 #include "BusRouteScene.h"
 #include "Host.h"
 #include "gameplay/BusStopZone.h"
 #include "gameplay/passangerController.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/vehicle/Vehicle.h"
 
 namespace furrow {
 namespace {
@@ -46,6 +49,19 @@ struct ShippedRoute {
   void park_at(const std::string& stop) {
     bus().transform().set_position(at(stop).transform().position() + Vec3{0, 0.05f, 0});
     world().send_trigger_enter(at(stop), bus());
+  }
+  // Holds the brake until the bus stands (the brake would reverse from a standstill).
+  void brake_to_stop() {
+    auto& brake = *at("UI/HUD/Brake").get_component<DrivingButton>();
+    const auto& drive = *bus().get_component<VehicleController>();
+    brake.pressed = true;
+    for (int i = 0; i < 600 && drive.speed() > 0.3f; ++i) host->step();
+    brake.pressed = false;
+  }
+  // Steps until `done` holds or `seconds` have passed; whether it held.
+  bool play_until(double seconds, const std::function<bool()>& done) {
+    for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i) host->step();
+    return done();
   }
   // Plays frames, sending a collision when a walking passenger reaches the bus.
   void play(double seconds) {
@@ -118,6 +134,41 @@ TEST(BusRouteShipped, ALegPicksUpPaysAndNextLeadsToTheFollowingPickUp) {
   Vec3 bus = r.bus().transform().position(), start = r.at("Starts/Start1").transform().position();
   EXPECT_NEAR(bus.x, start.x, 0.01f);  // it has settled on its wheels since
   EXPECT_NEAR(bus.z, start.z, 0.01f);
+}
+
+TEST(BusRouteShipped, DrivenThroughTwoStopsThePassengersBoardTheStopPaysAndNextDrivesOn) {
+  ShippedRoute r;
+  PlayerAutopilot autopilot;
+  std::string seen;
+  const Vec3 waiting = r.at("Route/PickUp1/Passenger1").transform().position();
+
+  ASSERT_TRUE(autopilot.drive_to(*r.host, "Route/PickUp1", 30, seen)) << seen;
+  r.brake_to_stop();
+  ASSERT_TRUE(r.play_until(10, [&] { return !r.active("Route/PickUp1"); })) << "nobody boarded";
+  EXPECT_TRUE(r.active("Route/DropOff1"));
+  // Someone walked from the shelter to the bus and got on.
+  SceneObject& p1 = r.at("Route/PickUp1/Passenger1");
+  SceneObject& p2 = r.at("Route/PickUp1/Passenger2");
+  SceneObject& boarded = p1.active_self() ? p2 : p1;
+  EXPECT_FALSE(boarded.active_self());
+  EXPECT_GT(distance(p1.transform().position(), waiting), 3.0f);
+  EXPECT_LT(distance(boarded.transform().position(), r.bus().transform().position()), 3.0f);
+  EXPECT_FALSE(r.active("UI/Complete")) << "picking up pays nothing yet";
+
+  ASSERT_TRUE(autopilot.drive_to(*r.host, "Route/DropOff1", 30, seen)) << seen;
+  r.brake_to_stop();
+  ASSERT_TRUE(r.play_until(2, [&] { return r.active("UI/Complete"); }));
+  EXPECT_EQ(r.label("UI/Complete/Earning"), "5000");
+  EXPECT_EQ(r.host->prefs().get_int("PlayerCoin"), 5100);
+  EXPECT_FALSE(GamePlayController::MissionFailed);
+
+  EXPECT_TRUE(r.click("UI/Complete/Next"));
+  r.host->step();
+  EXPECT_EQ(r.label("UI/HUD/TimeBox/Time"), "70");
+  EXPECT_TRUE(r.active("Route/PickUp2"));
+  EXPECT_EQ(r.host->prefs().get_int("SM"), 1);
+  // And the bus drives on from where it stands.
+  ASSERT_TRUE(autopilot.drive_to(*r.host, "Route/PickUp2", 30, seen)) << seen;
 }
 
 TEST(BusRouteShipped, MainMenuButtonsReachTheMenu) {
