@@ -3,6 +3,8 @@
 // buttons and met by the physics world.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Autopilot.h"
 #include "BusRouteScene.h"
 #include "Host.h"
@@ -45,6 +47,11 @@ struct ShippedRoute {
   bool click(const std::string& path) { return at(path).get_component<Button>()->press(); }
   const std::string& label(const std::string& path) { return at(path).get_component<Text>()->text; }
 
+  // On the ground plane: the bus settles on its wheels once physics has run.
+  bool bus_stands_at(const std::string& path) {
+    Vec3 b = bus().transform().position(), p = at(path).transform().position();
+    return std::hypot(b.x - p.x, b.z - p.z) < 0.01f;
+  }
   // Parks the bus in a stop's bay, as the physics world would report it.
   void park_at(const std::string& stop) {
     bus().transform().set_position(at(stop).transform().position() + Vec3{0, 0.05f, 0});
@@ -85,7 +92,7 @@ TEST(BusRouteShipped, StartsWithEveryVehicleAtTheDepot) {
     EXPECT_FALSE(r.log.contains_text("SCENE:")) << r.log.lines().front();
     EXPECT_FALSE(r.log.contains_text("GAME:")) << "SV " << sv;
     ASSERT_NE(r.world().find_with_tag("Bus"), nullptr) << "SV " << sv;
-    EXPECT_EQ(r.bus().transform().position(), r.at("Starts/Start0").transform().position());
+    EXPECT_TRUE(r.bus_stands_at("Starts/Start0"));
     EXPECT_TRUE(r.active("Route/PickUp1"));
     EXPECT_FALSE(r.active("Route/DropOff1"));
     EXPECT_EQ(r.label("UI/HUD/TimeBox/Time"), "65");
@@ -131,9 +138,7 @@ TEST(BusRouteShipped, ALegPicksUpPaysAndNextLeadsToTheFollowingPickUp) {
   EXPECT_TRUE(r.click("UI/Pause/Restart"));
   r.play(0.1);
   EXPECT_TRUE(r.active("Route/DropOff1"));
-  Vec3 bus = r.bus().transform().position(), start = r.at("Starts/Start1").transform().position();
-  EXPECT_NEAR(bus.x, start.x, 0.01f);  // it has settled on its wheels since
-  EXPECT_NEAR(bus.z, start.z, 0.01f);
+  EXPECT_TRUE(r.bus_stands_at("Starts/Start1"));
 }
 
 TEST(BusRouteShipped, DrivenThroughTwoStopsThePassengersBoardTheStopPaysAndNextDrivesOn) {
