@@ -141,6 +141,34 @@ TEST_F(Scenes, TemplatesAreCopiedAtAPoseAndUseOtherTemplates) {
   EXPECT_TRUE(copy->find_child("Lid"));
 }
 
+TEST_F(Scenes, ASceneLinkButtonSwitchesToItsSceneByNameAndOnlyWithinTheBuildOrder) {
+  write("scenes/elsewhere.json", R"({"objects": [{"name": "Elsewhere"}]})");
+  ASSERT_TRUE(f.world().load_scene({"", 0}));
+  f.load(R"({"objects": [
+    {"name": "ToMenu", "components": [{"class": "SceneLink", "scene": "mainmenu"},
+                                      {"class": "Button", "on_click": [{"target": ".", "operation": "load"}]}]},
+    {"name": "ToFile", "components": [{"class": "SceneLink", "scene": "scenes/elsewhere.json"},
+                                      {"class": "Button", "on_click": [{"target": ".", "operation": "load"}]}]}]})");
+  // A file name is not a scene of the build order: nothing happens.
+  ASSERT_TRUE(f.press("ToFile"));
+  f.step();
+  EXPECT_EQ(f.world().current_scene_index(), 0);
+  EXPECT_FALSE(f.world().find_path("Elsewhere"));
+  EXPECT_TRUE(f.log().contains("SCENE: SceneLink 'ToFile': no scene named 'scenes/elsewhere.json' in the build order"));
+
+  ASSERT_TRUE(f.press("ToMenu"));
+  EXPECT_EQ(f.world().current_scene_index(), 0) << "the switch waits for the end of the frame";
+  f.step();
+  EXPECT_EQ(f.world().current_scene_index(), 1);
+  EXPECT_EQ(f.world().current_scene_name(), "MainMenu");
+  EXPECT_TRUE(f.world().find_path("Menu"));
+}
+
+TEST_F(Scenes, ASceneLinkWithoutASceneIsAnErrorOfTheSceneFile) {
+  EXPECT_FALSE(f.try_load(R"({"objects": [{"name": "Link", "components": [{"class": "SceneLink"}]}]})"));
+  EXPECT_TRUE(f.log().contains_text("scene: needs the name of a scene of the build order"));
+}
+
 TEST(ContentNames, OnlyPlainRelativeNamesAreRead) {
   for (const char* bad : {"../secret.json", "/etc/passwd", "a/../../b.json", "a//b.json", "a b.json", "", "./x.json"})
     EXPECT_FALSE(is_safe_content_name(bad)) << bad;
