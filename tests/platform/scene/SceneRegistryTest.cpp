@@ -118,6 +118,18 @@ TEST_F(Scenes, ABackgroundLoadSwitchesByItselfOnceParsed) {
   EXPECT_TRUE(f.world().find_path("Menu"));
 }
 
+TEST_F(Scenes, ABackgroundLoadThatWasWaitedForSwitchesOnTheNextFrame) {
+  ASSERT_TRUE(f.world().load_scene({"", 0}));
+  reg->load_in_background(f.world(), "MainMenu");
+  reg->finish_background_load();
+  EXPECT_TRUE(reg->background_load_pending()) << "the frame delivers it, not the wait";
+  EXPECT_EQ(f.world().current_scene_index(), 0);
+  f.step();
+  EXPECT_EQ(f.world().current_scene_index(), 1);
+  EXPECT_FALSE(reg->background_load_pending());
+  reg->finish_background_load();  // nothing pending: returns at once
+}
+
 TEST_F(Scenes, TemplatesAreCopiedAtAPoseAndUseOtherTemplates) {
   fs::create_directories(dir / "templates");
   write("templates/crate.json", R"({"objects": [{"name": "Crate", "children": [{"name": "Lid"}],
