@@ -1,7 +1,7 @@
 #include "platform/scene/SceneLink.h"
 
-#include "platform/core/Reflect.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneRegistry.h"
 
