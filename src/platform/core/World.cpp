@@ -556,8 +556,30 @@ void World::flush_destroys() {
 }
 
 void World::destroy_now(SceneObject& obj) {
-  obj.destroy_pending_ = true;
-  obj.gone_ = true;
+  // The whole subtree, parents first. It stays whole while its hooks run, so a
+  // behaviour switched off by its object's end can still reach its children.
+  std::vector<SceneObject*> subtree;
+  std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+    if (o.gone_) return;
+    o.destroy_pending_ = true;
+    o.gone_ = true;
+    subtree.push_back(&o);
+    for (SceneObject* c : o.transform_.children_) collect(*c);
+  };
+  collect(obj);
+  for (SceneObject* o : subtree)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Behaviour& b = *o->components_[i];
+      if (o->awake_ && o->active_in_hierarchy_ && b.created_ && b.enabled_)
+        guarded(b, "on_disable", [&] { b.on_disable(); });
+      stop_routines_of(b);
+    }
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+    for (std::size_t i = 0; i < (*it)->components_.size(); ++i) {
+      Behaviour& b = *(*it)->components_[i];
+      if (b.created_) guarded(b, "on_destroy", [&] { b.on_destroy(); });
+      b.destroyed_ = true;
+    }
   if (SceneObject* p = obj.transform_.parent_) {
     auto& ch = p->transform_.children_;
     ch.erase(std::remove(ch.begin(), ch.end(), &obj), ch.end());
@@ -565,18 +587,10 @@ void World::destroy_now(SceneObject& obj) {
   } else if (!bulk_destroy_) {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), &obj), roots_.end());
   }
-  std::vector<SceneObject*> children = obj.transform_.children_;
-  for (SceneObject* c : children) destroy_now(*c);
-  for (std::size_t i = 0; i < obj.components_.size(); ++i) {
-    Behaviour& b = *obj.components_[i];
-    if (obj.awake_ && obj.active_in_hierarchy_ && b.created_ && b.enabled_)
-      guarded(b, "on_disable", [&] { b.on_disable(); });
-    stop_routines_of(b);
-    if (b.created_) guarded(b, "on_destroy", [&] { b.on_destroy(); });
-    b.destroyed_ = true;
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    if (bulk_destroy_) graveyard_.push_back(*it);
+    else release(**it);
   }
-  if (bulk_destroy_) graveyard_.push_back(&obj);
-  else release(obj);
 }
 
 void World::destroy_roots(const std::vector<ObjectId>& ids) {
