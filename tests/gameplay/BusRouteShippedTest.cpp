@@ -102,14 +102,28 @@ TEST(BusRouteShipped, StartsWithEveryVehicleAtTheDepot) {
 TEST(BusRouteShipped, EveryStopHasItsStartPointAndItsZone) {
   ShippedRoute r;
   const auto& c = *r.world().find_component<GamePlayController>();
-  ASSERT_EQ(c.Missions.size(), 10u);
+  ASSERT_EQ(c.Missions.size(), 15u);  // every level the ladder can save in SM
   ASSERT_EQ(c.StartP.size(), c.Missions.size());
   for (std::size_t i = 0; i < c.Missions.size(); ++i) {
     const auto* zone = c.Missions[i]->get_component<BusStopZone>();
     ASSERT_NE(zone, nullptr) << i;
-    EXPECT_EQ(zone->completes_mission, i % 2 == 1) << "stops alternate pick-up, drop-off: " << i;
+    // Pick-ups and drop-offs alternate; stop 10, past which no boarding moves on, is a drop-off.
+    bool drop_off = i < 10 ? i % 2 == 1 : i % 2 == 0;
+    EXPECT_EQ(zone->completes_mission, drop_off) << i;
     bool has_passengers = c.Missions[i]->get_component_in_children<passangerController>(true) != nullptr;
-    EXPECT_EQ(has_passengers, i % 2 == 0) << i;
+    EXPECT_EQ(has_passengers, !drop_off) << i;
+  }
+}
+
+TEST(BusRouteShipped, EverySavedLevelStartsAtItsStop) {
+  for (int sm = 0; sm < 15; ++sm) {
+    ShippedRoute r(sm, 0);
+    EXPECT_FALSE(r.log.contains_text("GAME:")) << "SM " << sm;
+    ASSERT_NE(r.world().find_with_tag("Bus"), nullptr) << "SM " << sm;
+    EXPECT_TRUE(r.bus_stands_at("Starts/Start" + std::to_string(sm))) << "SM " << sm;
+    const auto& c = *r.world().find_component<GamePlayController>();
+    for (std::size_t i = 0; i < c.Missions.size(); ++i)
+      EXPECT_EQ(c.Missions[i]->active_self(), static_cast<int>(i) == sm) << "SM " << sm << ", stop " << i;
   }
 }
 
