@@ -1,9 +1,6 @@
 #include "gameplay/GamePlayController.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
+#include "gameplay/gameplaycontroller.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -17,14 +14,6 @@ namespace {
 constexpr float kFrozen = 0.0001f;
 constexpr int kLastStop = 10;
 constexpr int kStopPay = 5000;
-
-// The panels' "00" number format: rounded half away from zero, at least two digits.
-std::string two_digits(float value) {
-  long r = std::lround(value);
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%s%02ld", r < 0 ? "-" : "", std::labs(r));
-  return buf;
-}
 
 template <class T>
 bool in_range(const std::vector<T>& v, int i) {
@@ -89,9 +78,10 @@ void GamePlayController::on_start() {
 }
 
 void GamePlayController::on_update() {
+  // The panels show numbers as the tractor levels' countdown does ("00": 7.6 -> "08").
   if (MissionTime > 0) {
     MissionTime -= time().delta;
-    TimeTxt->set_text(two_digits(MissionTime));
+    TimeTxt->set_text(gameplaycontroller::format_00(MissionTime));
   } else if (!MissionFailed) {
     MissionFailedfun();
     TimeTxt->set_text("0");
@@ -127,7 +117,7 @@ void GamePlayController::MissionCompleteFun() {
   PrefStore& prefs = world().prefs();
   Earning->set_text(std::to_string(kStopPay));
   prefs.set_int(progress::kPlayerCoin, prefs.get_int(progress::kPlayerCoin) + kStopPay);
-  timecost->set_text(two_digits(MissionTime));
+  timecost->set_text(gameplaycontroller::format_00(MissionTime));
   Levelcomplete->set_active(true);
   world().set_time_scale(kFrozen);
   progress::raise_lock(prefs, CurrentMission);
