@@ -23,10 +23,6 @@ float heading_error(const SceneObject& obj, Vec3 target) {
 
 float ground_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-// A panel froze play (the mission was completed or failed on the way): nobody can drive or walk on, so the
-// trip ends where it is and the script's expectations judge the outcome.
-bool play_frozen(const World& world) { return world.time().time_scale < 0.001f; }
-
 void set_buttons(World& world, bool accelerate, bool brake, bool left, bool right) {
   for (DrivingButton* b : world.find_components<DrivingButton>()) {
     bool on = false;
@@ -89,7 +85,7 @@ bool PlayerAutopilot::drive_to(Host& host, const std::string& path, double timeo
     last = ground_distance(vehicle_ref->transform().position(), goal);
     // Arrived, or a mission point took the wheel (stopped and froze the vehicle) on the way in.
     bool taken = !vc || !vc->player_control || (body && body->frozen());
-    if (last <= arrive_radius || (taken && last < 8.0f) || play_frozen(w)) {
+    if (last <= arrive_radius || (taken && last < 8.0f)) {
       set_buttons(w, false, false, false, false);
       host.step();
       return true;
@@ -125,7 +121,7 @@ bool PlayerAutopilot::walk_to(Host& host, const std::string& path, double timeou
     if (!walker || !target_ref) break;
     Vec3 goal = target_ref->transform().position();
     last = ground_distance(walker->transform().position(), goal);
-    if (last <= arrive_radius * 0.6f || play_frozen(w)) {
+    if (last <= arrive_radius * 0.6f) {
       in->set_axis("Vertical", 0);
       in->set_axis("Horizontal", 0);
       host.step();

@@ -3,10 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Autopilot.h"
 #include "Host.h"
 #include "Script.h"
-#include "TestBehaviours.h"
 #include "platform/core/Log.h"
 
 namespace furrow {
@@ -139,67 +137,6 @@ TEST_F(ScriptedGame, ATapPressesOnlyWhatLiesOnTopAtTheObjectsMiddle) {
   r = play("tap Pad/Go\nframes 1\n");
   EXPECT_TRUE(r.ok) << r.line << ": " << r.seen;
   EXPECT_EQ(host->world().find_path("Pad"), nullptr) << "the open button reloaded the scene";
-}
-
-// Freezes play as a completed or failed mission does when something enters its volume.
-class Freezer : public Behaviour {
-  FURROW_TEST_BEHAVIOUR(Freezer)
- protected:
-  void on_trigger_enter(SceneObject&) override { world().set_time_scale(0.000001f); }
-};
-
-// A car and a walker, each with a target 40 m ahead and a volume on the way that freezes play.
-struct AutopilotTrips : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("furrow-trips-" + std::to_string(::getpid()));
-  void SetUp() override {
-    set_log_echo(false);
-    fs::create_directories(dir / "scenes");
-    std::ofstream(dir / "build.json") << R"({"scenes": [{"file": "scenes/a.json", "names": ["A"]}]})";
-    std::ofstream(dir / "scenes/a.json") << R"({"objects": [
-      {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [200, 1, 200]}]},
-      {"name": "Accelerate", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]},
-      {"name": "Brake", "components": [{"class": "DrivingButton", "kind": "Brake"}]},
-      {"name": "Left", "components": [{"class": "DrivingButton", "kind": "Left"}]},
-      {"name": "Right", "components": [{"class": "DrivingButton", "kind": "Right"}]},
-      {"name": "Car", "position": [0, 0.9, 0], "components": [{"class": "RigidBody", "mass": 1500},
-        {"class": "Collider", "size": [2, 1.6, 4], "center": [0, -0.1, 0], "friction": 0},
-        {"class": "VehicleController"}]},
-      {"name": "CarTarget", "position": [0, 0, 40]},
-      {"name": "CarGate", "position": [0, 1, 15], "components": [{"class": "Collider", "is_trigger": true, "size": [8, 2, 1]}]},
-      {"name": "Walker", "position": [30, 0, 0], "components": [{"class": "RigidBody", "is_kinematic": true},
-        {"class": "Collider", "shape": "Capsule", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
-        {"class": "Animator"}, {"class": "Human_Controller", "moveSpeed": 3, "turnSpeed": 120}]},
-      {"name": "WalkTarget", "position": [30, 0, 40]},
-      {"name": "WalkGate", "position": [30, 1, 10], "components": [{"class": "Collider", "is_trigger": true, "size": [8, 2, 1]}]}]})";
-  }
-  void TearDown() override { fs::remove_all(dir); }
-};
-
-TEST_F(AutopilotTrips, ATripEndsWherePlayFreezesOnTheWay) {
-  const std::tuple<const char*, const char*, const char*> cases[] = {
-      {"drive-to CarTarget 30\n", "Car", "CarGate"},
-      {"walk-to WalkTarget 30\n", "Walker", "WalkGate"},
-  };
-  for (const auto& [line, mover, gate] : cases) {
-    HostOptions o;
-    o.content_dir = dir;
-    o.prefs_file = ":memory:";
-    Host host(o);
-    ASSERT_TRUE(host.start());
-    ASSERT_TRUE(host.load_index(0));
-    host.step();
-    host.world().find_path(gate)->add_component<Freezer>();
-    std::string err;
-    auto s = parse_script(line, err);
-    ASSERT_TRUE(s) << err;
-    PlayerAutopilot pilot;
-    ScriptRunner r(host, &pilot);
-    ScriptResult res = r.run(*s);
-    EXPECT_TRUE(res.ok) << line << res.seen;
-    float z = host.world().find_path(mover)->transform().position().z;
-    EXPECT_GT(z, 5.0f) << line;
-    EXPECT_LT(z, 25.0f) << line;  // stopped at the gate, far from its target
-  }
 }
 
 }  // namespace
