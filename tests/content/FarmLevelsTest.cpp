@@ -14,6 +14,7 @@
 #include "Script.h"
 #include "gameplay/gameplaycontroller.h"
 #include "platform/core/Log.h"
+#include "platform/vehicle/Vehicle.h"
 
 namespace furrow {
 namespace {
@@ -40,6 +41,9 @@ TEST_P(FarmLevel, ItsWalkthroughWinsItWithTimeToSpareAndNothingGoesWrong) {
 
   set_log_echo(false);
   LogCapture log;
+  // Steering is global to the vehicle package (a settings test may have left it on the wheel).
+  SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
+  VehicleController::tilt = VehicleController::wheel = 0;
   HostOptions o;
   o.prefs_file = ":memory:";
   Host host(o);
