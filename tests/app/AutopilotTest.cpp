@@ -1,51 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "Autopilot.h"
-#include "Host.h"
+#include "OneSceneGame.h"
 #include "Script.h"
-#include "platform/core/Log.h"
 #include "TestBehaviours.h"
 
 namespace furrow {
 namespace {
 
-namespace fs = std::filesystem;
-
 // A walker heading north; 10 m ahead a volume takes it out of play, as a hand-over to a vehicle does.
-struct WalkingGame : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("furrow-walk-" + std::to_string(::getpid()));
-  std::unique_ptr<Host> host;
-  // A fresh game at its first frame.
-  void start() {
-    host.reset();
-    set_log_echo(false);
-    fs::create_directories(dir / "scenes");
-    std::ofstream(dir / "build.json") << R"({"scenes": [{"file": "scenes/a.json", "names": ["A"]}]})";
-    std::ofstream(dir / "scenes/a.json") << R"({"objects": [
-      {"name": "Walker", "tag": "cube", "components": [
-        {"class": "RigidBody", "is_kinematic": true, "use_gravity": false},
-        {"class": "Collider", "shape": "Capsule", "radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]},
-        {"class": "Animator"}, {"class": "Human_Controller", "moveSpeed": 4, "turnSpeed": 150}]},
-      {"name": "Gate", "position": [0, 0, 5]},
-      {"name": "Truck", "position": [0, 0, 12]},
-      {"name": "Barn", "position": [0, 0, 40]},
-      {"name": "HandOver", "position": [0, 0, 10.2], "components": [
-        {"class": "Collider", "is_trigger": true, "size": [3, 2, 1]}, {"class": "final"}]}]})";
-    HostOptions o;
-    o.content_dir = dir;
-    o.prefs_file = ":memory:";
-    host = std::make_unique<Host>(o);
-    ASSERT_TRUE(host->start());
-    ASSERT_TRUE(host->load_index(0));
-  }
-  void TearDown() override {
-    host.reset();
-    fs::remove_all(dir);
-  }
-};
+const char* kWalkScene = R"({"objects": [
+  {"name": "Walker", "tag": "cube", "components": [
+    {"class": "RigidBody", "is_kinematic": true, "use_gravity": false},
+    {"class": "Collider", "shape": "Capsule", "radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]},
+    {"class": "Animator"}, {"class": "Human_Controller", "moveSpeed": 4, "turnSpeed": 150}]},
+  {"name": "Gate", "position": [0, 0, 5]},
+  {"name": "Truck", "position": [0, 0, 12]},
+  {"name": "Barn", "position": [0, 0, 40]},
+  {"name": "HandOver", "position": [0, 0, 10.2], "components": [
+    {"class": "Collider", "is_trigger": true, "size": [3, 2, 1]}, {"class": "final"}]}]})";
+
+using WalkingGame = OneSceneGame;
 
 TEST_F(WalkingGame, WalkToArrivesOrEndsWhenTheGameTakesTheWalkerNearTheTarget) {
   const std::tuple<const char*, bool, const char*> cases[] = {
@@ -54,7 +29,7 @@ TEST_F(WalkingGame, WalkToArrivesOrEndsWhenTheGameTakesTheWalkerNearTheTarget) {
       {"Barn", false, "nobody is walking"},  // taken 30 m short: the walk failed
   };
   for (const auto& [target, ok, seen] : cases) {
-    start();
+    start(kWalkScene);
     PlayerAutopilot pilot;
     std::string why;
     EXPECT_EQ(pilot.walk_to(*host, target, 20, why), ok) << target;
@@ -71,14 +46,9 @@ class FreezePlay : public Behaviour {
 };
 
 // A tractor on the ground heading north; a volume 20 m ahead ends the mission when it is entered.
-struct DrivingGame : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("furrow-drive-" + std::to_string(::getpid()));
-  std::unique_ptr<Host> host;
+struct DrivingGame : OneSceneGame {
   void SetUp() override {
-    set_log_echo(false);
-    fs::create_directories(dir / "scenes");
-    std::ofstream(dir / "build.json") << R"({"scenes": [{"file": "scenes/a.json", "names": ["A"]}]})";
-    std::ofstream(dir / "scenes/a.json") << R"({"objects": [
+    start(R"({"objects": [
       {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
       {"name": "Tractor", "position": [0, 1.02, 0], "components": [
         {"class": "RigidBody", "mass": 1500}, {"class": "Collider", "size": [2.2, 2, 4.2], "friction": 0},
@@ -90,18 +60,8 @@ struct DrivingGame : ::testing::Test {
         {"name": "R", "components": [{"class": "DrivingButton", "kind": "Right"}]}]},
       {"name": "Market", "position": [0, 0, 26], "components": [
         {"class": "Collider", "is_trigger": true, "size": [10, 4, 8], "center": [0, 2, 0]}]},
-      {"name": "Beyond", "position": [0, 0, 60]}]})";
-    HostOptions o;
-    o.content_dir = dir;
-    o.prefs_file = ":memory:";
-    host = std::make_unique<Host>(o);
-    ASSERT_TRUE(host->start());
-    ASSERT_TRUE(host->load_index(0));
+      {"name": "Beyond", "position": [0, 0, 60]}]})");
     host->world().find_path("Market")->add_component<FreezePlay>();
-  }
-  void TearDown() override {
-    host.reset();
-    fs::remove_all(dir);
   }
 };
 
