@@ -97,6 +97,7 @@ TEST(GameplayScene, EveryLevelStartsAtItsAreaWithCameraMapAndHudOnItsVehicle) {
     EXPECT_EQ(scene_cam->get_component<Camera>()->depth, 1);
     EXPECT_FALSE(scene_cam->active_self());
     if (SceneObject* drop_cam = g.at(level_root(level) + "/DropCam")) {
+      ASSERT_NE(drop_cam->get_component<Camera>(), nullptr);
       EXPECT_EQ(drop_cam->get_component<Camera>()->depth, 2);
       EXPECT_FALSE(drop_cam->active_self());
     }
