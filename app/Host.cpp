@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BenchBehaviours.h"
 #include "Registration.h"
 #include "platform/core/Log.h"
 
@@ -23,6 +24,7 @@ std::filesystem::path default_content_dir() {
 Host::Host(HostOptions options)
     : options_(std::move(options)), app_(options_.app), ad_clients_(options_.ad_fill) {
   register_all_types();
+  register_bench_types();
   if (options_.content_dir.empty()) options_.content_dir = default_content_dir();
   if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
   std::filesystem::path prefs_file =

@@ -57,6 +57,7 @@ class Host {
   PrefStore& prefs() { return *prefs_; }
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
+  const std::filesystem::path& content_dir() const { return options_.content_dir; }
   Input& input() { return systems_.input; }
   EngineSystems& systems() { return systems_; }
 

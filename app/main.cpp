@@ -13,6 +13,9 @@
 #include <tuple>
 
 #include "Autopilot.h"
+#include "Autoplay.h"
+#include "BenchBehaviours.h"
+#include "ContentChecker.h"
 #include "Host.h"
 #include "Script.h"
 #include "platform/core/Log.h"
@@ -31,6 +34,7 @@ void print_stats(const furrow::Host::FrameTimes& s) {
   std::printf("stats: frames %llu, mean %.1f us, worst %.1f us per frame, peak resident %.1f MB\n",
               static_cast<unsigned long long>(s.frames), s.frames ? s.total_us / static_cast<double>(s.frames) : 0.0,
               s.worst_us, static_cast<double>(peak_rss_kib()) / 1024.0);
+  if (furrow::BenchShuttle::total_enters > 0) std::printf("stats: checkpoint enters %d\n", furrow::BenchShuttle::total_enters);
 }
 
 }  // namespace
@@ -51,6 +55,8 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", frames, "Run this many frames, then exit (0: until the game quits)");
   cli.add_option("--script", script_file, "Play a script (see the README) and exit 0 when every expectation held");
   cli.add_option("--scene", scene, "Start at this scene (a name of the build order, or a scene file)");
+  bool autoplay = false;
+  cli.add_flag("--autoplay", autoplay, "Play the whole ladder of levels, 0 to 14, and print a line per level");
   cli.add_flag("--stats", stats, "At exit, print frames run, mean and worst time per frame, and peak memory");
   std::string ad_fill;
   cli.add_option("--ad-fill", ad_fill,
@@ -62,7 +68,16 @@ int main(int argc, char** argv) {
                  "Fetch the promotion catalogue from this server for this run (http://host:port; the path stays)");
   cli.add_option("--ads-switch-host", ads_switch_host,
                  "Fetch the ads-switch list from this server for this run (http://host:port; the path stays)");
+  CLI::App* check = cli.add_subcommand("check", "Check the content: every reference, tag, child and component the game needs");
   CLI11_PARSE(cli, argc, argv);
+
+  if (*check) {
+    furrow::set_log_echo(false);
+    auto problems = furrow::check_content(content_dir.empty() ? furrow::default_content_dir() : std::filesystem::path(content_dir));
+    for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+    std::printf("furrow check: %zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
+    return problems.empty() ? 0 : 1;
+  }
 
   if (!data_dir.empty()) options.data_dir = data_dir;
   if (!content_dir.empty()) options.content_dir = content_dir;
@@ -111,26 +126,30 @@ int main(int argc, char** argv) {
       game_window.on_click = [&game_window](furrow::World& w, float x, float y) {
         return furrow::click_ads(w, x, y, game_window.width(), game_window.height());
       };
+      if (!host.systems().audio.open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
       game_window.ui().load_picture = [&host](const std::string& name) { return host.load_picture(name); };
       // In a window a full-screen ad waits for its close control, unless the fill setting says otherwise.
       if (ad_fill.empty()) host.ad_clients().fill().auto_close_frames = 0;
     }
   }
 
+  if (autoplay) {
+    furrow::PlayerAutopilot autopilot;
+    int won = furrow::run_autoplay(host, autopilot, host.content_dir() / "walkthroughs",
+                                   [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    std::printf("autoplay: %d of 15 levels won\n", won);
+    if (stats) print_stats(host.frame_times());
+    return won == 15 ? 0 : 1;
+  }
+
   if (!script_file.empty()) {
-    std::ifstream in(script_file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "furrow: can't read script '%s'\n", script_file.c_str());
-      return 2;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    furrow::Script parsed_script;
     std::string error;
-    auto parsed = furrow::parse_script(ss.str(), error);
-    if (!parsed) {
-      std::fprintf(stderr, "%s:%s\n", script_file.c_str(), error.c_str());
+    if (!furrow::read_script(script_file, parsed_script, error)) {
+      std::fprintf(stderr, "furrow: %s\n", error.c_str());
       return 2;
     }
+    auto* parsed = &parsed_script;
     furrow::PlayerAutopilot autopilot;
     furrow::ScriptRunner runner(host, &autopilot);
     runner.windowed = windowed;

@@ -329,20 +329,21 @@ struct PhysicsWorld::Impl {
       log_error("PHYSICS", where(col) + ": " + what + " must be positive, got " + std::to_string(v) + "; using 0.01");
       return 0.01f;
     };
+    // An object scaled to nothing still gets a (tiny) shape.
+    auto scaled = [](float v, float by) { return std::max(v * by, 1e-3f); };
     switch (col.shape) {
-      case ColliderShape::Sphere: {
-        float r = positive(col.radius, "radius") * std::max({scale.x, scale.y, scale.z});
-        return std::make_unique<btSphereShape>(r);
-      }
+      case ColliderShape::Sphere:
+        return std::make_unique<btSphereShape>(scaled(positive(col.radius, "radius"), std::max({scale.x, scale.y, scale.z})));
       case ColliderShape::Capsule: {
-        float r = positive(col.radius, "radius") * std::max(scale.x, scale.z);
-        float h = positive(col.height, "height") * scale.y;
+        float r = scaled(positive(col.radius, "radius"), std::max(scale.x, scale.z));
+        float h = scaled(positive(col.height, "height"), scale.y);
         return std::make_unique<btCapsuleShape>(r, std::max(0.0f, h - 2 * r));
       }
       case ColliderShape::Box:
       default: {
-        Vec3 half{positive(col.size.x, "box size x") * scale.x * 0.5f, positive(col.size.y, "box size y") * scale.y * 0.5f,
-                  positive(col.size.z, "box size z") * scale.z * 0.5f};
+        Vec3 half{scaled(positive(col.size.x, "box size x"), scale.x) * 0.5f,
+                  scaled(positive(col.size.y, "box size y"), scale.y) * 0.5f,
+                  scaled(positive(col.size.z, "box size z"), scale.z) * 0.5f};
         auto box = std::make_unique<btBoxShape>(bt(half));
         box->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
         return box;
@@ -426,8 +427,7 @@ struct PhysicsWorld::Impl {
     o.setWorldTransform(b ? object_pose(*b) * c.offset : world_pose);
     o.setInterpolationWorldTransform(o.getWorldTransform());
     o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-    o.setFriction(col.friction);
-    o.setRestitution(col.bounciness);
+    set_material(o, col);
     o.setUserPointer(&c);
     o.setUserIndex(kColliderObject);
     o.setUserIndex2(b ? b->id : 0);
@@ -435,6 +435,15 @@ struct PhysicsWorld::Impl {
     if (b) dynamics.addCollisionObject(&o, kBodyGroup, kStaticGroup | kBodyGroup);
     else dynamics.addCollisionObject(&o, kStaticGroup, kBodyGroup);
     c.in_bullet = true;
+  }
+
+  static void set_material(btCollisionObject& o, const Collider& col) {
+    o.setFriction(col.friction);
+    o.setRestitution(col.bounciness);
+    bool plain = col.anisotropic_friction == Vec3{1, 1, 1};
+    o.setAnisotropicFriction(bt(col.anisotropic_friction),
+                             plain ? btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED
+                                   : btCollisionObject::CF_ANISOTROPIC_FRICTION);
   }
 
   // The nearest live body on the object or above it.
@@ -581,11 +590,7 @@ struct PhysicsWorld::Impl {
         b.body->setMotionState(nullptr);
         b.body->setCollisionFlags(flags);
       }
-      if (!empty) {
-        const Collider& first = *b.solids.front()->owner;
-        b.body->setFriction(first.friction);
-        b.body->setRestitution(first.bounciness);
-      }
+      if (!empty) set_material(*b.body, *b.solids.front()->owner);
     }
     b.built_kinematic = rb.is_kinematic;
     teleport(b, object);
@@ -627,9 +632,11 @@ struct PhysicsWorld::Impl {
     const ConfigurableJoint& joint = *j.owner;
     const btTransform& pa = a.body->getWorldTransform();
     const btTransform& pb = b.body->getWorldTransform();
-    btVector3 anchor_world = bt(joint.object().transform().to_world(joint.anchor));
-    btTransform frame_a(btQuaternion::getIdentity(), pa.inverse() * anchor_world);
-    btTransform frame_b = pb.inverse() * pa * frame_a;
+    // The joint's frame: at the anchor, along this object's axes.
+    const Transform& t = joint.object().transform();
+    btTransform anchor(bt(t.rotation()), bt(t.to_world(joint.anchor)));
+    btTransform frame_a = pa.inverse() * anchor;
+    btTransform frame_b = pb.inverse() * anchor;
     j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a.body, *b.body, frame_a, frame_b);
     auto limit = [](JointMotion m) { return m == JointMotion::Locked ? std::pair{0.0f, 0.0f} : std::pair{1.0f, -1.0f}; };
     auto [lx, ux] = limit(joint.x_motion);
@@ -1055,7 +1062,8 @@ void Collider::reflect(Reflector<Collider>& r) {
       .field("height", &Collider::height)
       .field("is_trigger", &Collider::is_trigger)
       .field("friction", &Collider::friction)
-      .field("bounciness", &Collider::bounciness);
+      .field("bounciness", &Collider::bounciness)
+      .field("anisotropic_friction", &Collider::anisotropic_friction);
 }
 FURROW_IMPLEMENT(Collider)
 

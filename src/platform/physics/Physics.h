@@ -138,6 +138,9 @@ class Collider : public Behaviour {
   bool is_trigger = false;
   float friction = 0.6f;
   float bounciness = 0.0f;
+  // Friction scale along the object's own x, y, z: a wheeled trailer grips sideways
+  // and rolls forward with [1, 1, 0.02]. On a body, its first solid collider decides.
+  Vec3 anisotropic_friction{1, 1, 1};
 
   // NOTE: disabling the collider (set_enabled(false)) ends its contacts; no
   // further enter events come from it until it is enabled again.

@@ -57,7 +57,8 @@ void VehicleController::reflect(Reflector<VehicleController>& r) {
       .field("wheelbase", &VehicleController::wheelbase)
       .field("steer_speed", &VehicleController::steer_speed)
       .field("grip", &VehicleController::grip)
-      .field("rolling_resistance", &VehicleController::rolling_resistance);
+      .field("rolling_resistance", &VehicleController::rolling_resistance)
+      .field("max_cornering", &VehicleController::max_cornering);
 }
 FURROW_IMPLEMENT(VehicleController)
 
@@ -118,9 +119,16 @@ void VehicleController::on_physics_step() {
   } else {
     vf = toward(vf, 0, coast);
   }
-  vs *= 1.0f / (1.0f + std::max(0.0f, grip) * dt);
-
-  const float yaw_rate = vf * std::tan(steer_ * max_steer_angle * kDegToRad) / std::max(wheelbase, 0.1f);
+  const float base = std::max(wheelbase, 0.1f);
+  float yaw_rate = vf * std::tan(steer_ * max_steer_angle * kDegToRad) / base;
+  if (float pace = std::fabs(vf); pace > 0.1f) {
+    float limit = std::max(0.0f, max_cornering) / pace;
+    yaw_rate = std::clamp(yaw_rate, -limit, limit);
+  }
+  // The tyres pull the sideways speed towards that of a body turning about its rear
+  // axle (half a wheelbase behind the body's centre), so the tail does not swing out.
+  const float side_target = yaw_rate * base * 0.5f;
+  vs = side_target + (vs - side_target) / (1.0f + std::max(0.0f, grip) * dt);
   const Vec3 w = body_->angular_velocity();
   body_->set_velocity(fwd * vf + right * vs + rest);
   body_->set_angular_velocity(w - up * dot(w, up) + up * yaw_rate);

@@ -45,12 +45,15 @@ class DrivingButton : public Behaviour {
 // NOTE: the drive model (a kinematic bicycle on the dynamic body) sets the body's
 // velocity every physics step: forward speed from throttle, brakes and rolling
 // resistance, sideways speed taken away by the tyres' grip, yaw from the steering
-// angle and the wheelbase; gravity and collisions act as usual. It assumes its
+// angle and the wheelbase (no sharper than max_cornering allows at the speed);
+// gravity and collisions act as usual. It assumes its
 // wheels are on the ground. Accelerate moves forward (and brakes while rolling
 // back); Brake brakes while rolling forward and reverses from a standstill. Without
 // player control the vehicle brakes to a stop. A frozen or kinematic body is not
 // driven. Give the chassis collider a low friction so the ground does not brake it
-// a second time.
+// a second time. A trailer is a body of its own joined to the vehicle by a
+// ConfigurableJoint (angular_y_motion Free, anchored at the hitch) whose collider
+// grips sideways and rolls forward (anisotropic_friction [1, 1, 0.02]).
 class VehicleController : public Behaviour {
   FURROW_BEHAVIOUR(VehicleController)
 
@@ -65,6 +68,7 @@ class VehicleController : public Behaviour {
   float steer_speed = 3.0f;         // how fast the wheels turn to the wanted angle, full locks per second
   float grip = 10.0f;               // sideways slip removed, per second
   float rolling_resistance = 0.5f;  // m/s² of slowing with neither pedal
+  float max_cornering = 6.0f;       // m/s² of sideways pull at most: fast vehicles turn wider
 
   // Steering in -1..1 from the tilt sensor (accelerometer mode) and the wheel (steering-wheel mode).
   static inline float tilt = 0.0f;

@@ -193,6 +193,28 @@ TEST(PhysicsContacts, LeavingAndEnteringAgainReportsAgain) {
                                                    "exit:Body"}));
 }
 
+TEST(PhysicsContacts, AColliderMadeAChildOfABodyRidesOnItAndIsStaticAgainWhenLetGo) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Carrier", "components": [
+      {"class": "RigidBody", "is_kinematic": true}, {"class": "Collider", "size": [0.5, 0.5, 0.5]}]},
+    {"name": "Crate", "position": [0, 2, 0], "components": [{"class": "Collider", "size": [0.5, 0.5, 0.5]}]},
+    {"name": "Gate", "position": [6, 2, 0], "components": [{"class": "Collider", "is_trigger": true}]}]})");
+  auto& gate = f.at("Gate").add_component<ContactLog>();
+  f.at("Carrier").add_component<Driver>().velocity = {4, 0, 0};
+  f.advance(0.1);
+  EXPECT_EQ(f.get<Collider>("Crate").attached_body(), nullptr);
+  // Picked up: made a child of the carrier, keeping its world pose.
+  f.at("Crate").transform().set_parent(&f.at("Carrier"));
+  f.advance(2.4);
+  EXPECT_EQ(f.get<Collider>("Carrier/Crate").attached_body(), &f.get<RigidBody>("Carrier"));
+  EXPECT_EQ(gate.events, (std::vector<std::string>{"enter:Crate", "exit:Crate"}));
+  // Let go where it is: static again, it no longer travels.
+  f.at("Carrier/Crate").transform().set_parent(nullptr);
+  f.advance(0.1);
+  EXPECT_EQ(f.get<Collider>("Crate").attached_body(), nullptr);
+}
+
 struct TeleportCase {
   const char* name;
   const char* moved;  // the object game code moves into the other and out again

@@ -12,6 +12,7 @@
 
 #include "SceneFixture.h"
 #include "TestBehaviours.h"
+#include "platform/vehicle/Vehicle.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -73,7 +74,8 @@ class Tally : public Behaviour {
 };
 
 // A farmyard in small: ground, a row of volumes, shuttling bodies through them,
-// crates that fall and pile up, a tractor pulling a hitched plough.
+// crates that fall and pile up, a tractor pulling a hitched plough, a bus driving
+// in circles with a follow camera behind it.
 std::string yard() {
   std::string s = R"({"objects": [
     {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [100, 1, 100]}]},
@@ -86,7 +88,13 @@ std::string yard() {
       {"class": "RigidBody", "mass": 1500}, {"class": "Collider", "center": [0, 0.75, 0], "size": [2, 1.5, 3], "friction": 0}],
      "children": [{"name": "Plogh", "position": [0, 0, -3], "components": [
       {"class": "RigidBody", "mass": 150}, {"class": "Collider", "center": [0, 0.3, 0], "size": [2, 0.6, 1]},
-      {"class": "ConfigurableJoint", "connected_body": "Tractor"}]}]})";
+      {"class": "ConfigurableJoint", "connected_body": "Tractor"}]}]},
+    {"name": "Bus", "position": [-30, 0.02, -30], "components": [
+      {"class": "RigidBody", "mass": 4000}, {"class": "Collider", "center": [0, 1.2, 0], "size": [2.4, 2.4, 8], "friction": 0},
+      {"class": "VehicleController", "max_speed": 6}]},
+    {"name": "Race", "components": [{"class": "DrivingButton", "kind": "Accelerate", "pressed": true}]},
+    {"name": "Right", "components": [{"class": "DrivingButton", "kind": "Right", "pressed": true}]},
+    {"name": "ChaseCam", "components": [{"class": "FollowCamera", "target": "Bus"}]})";
   for (int i = 0; i < 8; ++i)
     s += R"(, {"name": "Volume)" + std::to_string(i) + R"(", "position": [)" + std::to_string(3 * i - 10) +
          R"(, 0.5, 2], "components": [{"class": "Collider", "is_trigger": true, "size": [1, 2, 8]}]})";
@@ -113,7 +121,7 @@ Trace run_yard() {
   f.load(yard());
   animate(f);
   std::vector<ContactLog*> logs;
-  for (const char* n : {"Cart", "Sled", "Tractor", "Volume3", "Crate0", "Crate5"})
+  for (const char* n : {"Cart", "Sled", "Tractor", "Volume3", "Crate0", "Crate5", "Bus"})
     logs.push_back(&f.at(n).add_component<ContactLog>());
   Trace t;
   for (int second = 0; second < 6; ++second) {
@@ -156,6 +164,7 @@ TEST(PhysicsSteadyStep, SteadyStepsAllocateNothing) {
     int after = 0;
     for (Tally* t : tallies) after += t->enters + t->exits + t->hits;
     EXPECT_GT(after - before, 20);  // the measured stretch was busy
+    EXPECT_GT(f.get<VehicleController>("Bus").speed(), 4.0f);
     EXPECT_EQ(g_allocations.load(), 0);
   }
   btAlignedAllocSetCustom(nullptr, nullptr);

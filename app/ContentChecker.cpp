@@ -1,0 +1,251 @@
+#include "ContentChecker.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "Registration.h"
+#include "gameplay/gameplaycontroller.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/minimap/Minimap.h"
+#include "platform/nav/PathFollower.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Renderers.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/SceneRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/vehicle/Vehicle.h"
+
+namespace furrow {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Fields = std::vector<const char*>;
+
+// Reference fields a class always uses (its code dereferences them without a test).
+const std::map<std::string, Fields, std::less<>> kAlwaysNeeded = {
+    {"gameplaycontroller", {"missionCompletepanal", "failedpanel", "pausepanel", "gameplaypanel", "Missions",
+                            "Sliderer", "GrainBTNs", "missionsPanel", "cf", "tc", "plogh", "sedr", "wtnk", "pflg",
+                            "rber", "Cam", "MAPCanvas", "MAP", "TimeTxt", "missionText", "SLLI"}},
+    {"tractorCon", {"QuadGrains"}},
+    {"HarvestorController", {"Wheat"}},
+    {"OnTrigger", {"GamePlay"}},
+    {"pickhlls", {"attach", "Arrow", "m_Transform"}},
+    {"movetoward", {"target"}},
+    {"DummyUI", {"race", "brake", "left", "right"}},
+    {"l11", {"frt1", "frt2", "frt3", "thrw", "thrw2", "thrw3"}},
+    {"l1s", {"f1", "f2", "ParticlesGrains", "cam1", "cam2"}},
+    {"level9", {"animal1", "animal2", "animal3", "animalon1", "animalon2", "animalon3", "bus", "lstpnt", "cam1", "cam2"}},
+    {"animalonof", {"animal1", "animal2", "animalon1", "animalon2", "bus", "lstpnt", "cam1", "cam2"}},
+    {"m5", {"cam1", "cam2", "bus", "trali", "effect1", "effect2"}},
+    {"fruits", {"frt1", "frt11", "frt2", "frt22", "frt3", "frt33", "bck1", "bck2", "bck3", "s1", "s2", "s3", "s4",
+                "s5", "s6"}},
+    {"fruits1", {"idle", "frt2", "frt3", "bck1", "bck2", "bck3", "s1", "s2", "s3", "s4", "bus", "trali", "cam1", "cam2"}},
+    {"manscollider", {"man1", "man2"}},
+    {"mainmenu", {"MainMenu", "VehicalSelection", "Exit", "BlackScreen", "Setting"}},
+    {"Setting", {"SoundOn", "SoundOf"}},
+    {"passangerController", {"p"}},
+};
+
+// What the tractor's contact branches use, by the tag or name that starts each one.
+struct Branch {
+  const char* tag;   // or nullptr
+  const char* name;  // or nullptr
+  Fields fields;
+};
+const std::vector<Branch> kTractorBranches = {
+    {"Back", nullptr, {"Arrow", "effect1"}},
+    {"Mission", nullptr, {"Arrow", "cam1", "cam2", "ParticlesGrains", "effect1", "effect2", "cylinder"}},
+    {nullptr, "A1", {"effect1", "cam1", "cam2", "bus", "trali", "effect2"}},
+    {"l1", nullptr, {"Can1", "Can2", "Farmer", "Farmer2", "f1", "f2", "effect1", "effect2", "cm", "co1", "co2"}},
+    {"milk", nullptr, {"Farmer", "Farmer2", "f1", "f2", "effect1", "effect2", "effect3", "Can1", "Can2", "cm", "cd1",
+                       "cd2", "bus", "tc", "cf", "minimap", "mapcanvas", "chase_cam", "cylinder"}},
+    {nullptr, "FieldC", {"ParticlesGrains", "gpc"}},
+    {nullptr, "Loader", {"effect1", "effect2", "trali", "cam1", "cam2", "Farmer", "f1", "s1", "s2", "cylinder"}},
+    {"DropWheat", nullptr, {"wheatDropCamera"}},
+};
+
+class Checker {
+ public:
+  std::vector<std::string> problems;
+
+  void check_tree(const std::string& file, const std::vector<SceneObject*>& roots) {
+    file_ = file;
+    roots_ = roots;
+    for (SceneObject* r : roots) walk(*r, [&](SceneObject& o) { check_object(o); });
+  }
+
+ private:
+  static void walk(SceneObject& o, const std::function<void(SceneObject&)>& fn) {
+    fn(o);
+    for (SceneObject* c : o.transform().children()) walk(*c, fn);
+  }
+
+  void report(const SceneObject& o, const std::string& what) {
+    problems.push_back("CHECK: [" + file_ + "] /" + o.path() + " " + what);
+  }
+
+  // The references a field holds (one per array entry); none for an unknown field.
+  static std::vector<ObjectRef> refs_of(Behaviour& b, const char* field) {
+    std::vector<ObjectRef> out;
+    if (const FieldInfo* f = b.type().find_field(field); f && f->visit_refs)
+      f->visit_refs(&b, [&](const char*, const ObjectRef& r) { out.push_back(r); });
+    return out;
+  }
+
+  void need_set(Behaviour& b, const Fields& fields, const std::string& why) {
+    for (const char* field : fields) {
+      std::vector<ObjectRef> refs = refs_of(b, field);
+      if (refs.empty() && !b.type().find_field(field)) continue;
+      if (refs.empty()) report(b.object(), b.type().name + "." + field + ": is empty" + why);
+      for (std::size_t i = 0; i < refs.size(); ++i)
+        if (!refs[i]) report(b.object(), b.type().name + "." + field + (refs.size() > 1 ? "[" + std::to_string(i) + "]" : "") + ": is not set" + why);
+    }
+  }
+
+  template <class C>
+  void need_component(Behaviour& b, const char* field, const char* what) {
+    for (const ObjectRef& r : refs_of(b, field))
+      if (r && !r->get_component<C>()) report(b.object(), b.type().name + "." + field + ": '" + r->path() + "' has no " + what);
+  }
+
+  // The part of the scene a behaviour plays in: its level root, else everything.
+  std::vector<SceneObject*> scope_of(const SceneObject& o) const {
+    for (const SceneObject* p = &o; p; p = p->parent())
+      if (p->parent() && p->parent()->name() == "Levels") return {const_cast<SceneObject*>(p)};
+    return roots_;
+  }
+
+  bool scope_has(const std::vector<SceneObject*>& scope, const Branch& br) const {
+    bool found = false;
+    for (SceneObject* r : scope)
+      walk(*r, [&](SceneObject& o) {
+        if ((br.tag && o.tag() == br.tag) || (br.name && o.name() == br.name)) found = true;
+      });
+    return found;
+  }
+
+  void check_object(SceneObject& o) {
+    const std::string& tag = o.tag();
+    if (tag == "Back" && !o.get_component<ConfigurableJoint>()) report(o, "tagged \"Back\": has no ConfigurableJoint");
+    if ((tag == "Mission" || tag == "DropWheat") && (!o.child(0) || !o.get_component<MinimapMarker>()))
+      report(o, "tagged \"" + tag + "\": needs a child 0 and a MinimapMarker");
+    if (o.name() == "A1" && (!o.get_component<MeshRenderer>() || !o.get_component<MinimapMarker>()))
+      report(o, "named \"A1\": needs a MeshRenderer and a MinimapMarker");
+    if ((o.name() == "Loader" || tag == "l1") && !o.get_component<MinimapMarker>())
+      report(o, std::string(o.name() == "Loader" ? "named \"Loader\"" : "tagged \"l1\"") + ": has no MinimapMarker");
+    if (o.name() == "FieldC" && (!o.parent() || !o.parent()->get_component<MinimapMarker>()))
+      report(o, "named \"FieldC\": its parent has no MinimapMarker");
+    if (tag == "WheatSmall" && o.child_count() < 2) report(o, "tagged \"WheatSmall\": needs two children");
+    if (tag == "Field" && o.child_count() < 1) report(o, "tagged \"Field\": needs a child 0");
+
+    for (const auto& c : o.components()) {
+      Behaviour& b = *c;
+      const std::string& cls = b.type().name;
+      if (auto it = kAlwaysNeeded.find(cls); it != kAlwaysNeeded.end()) need_set(b, it->second, "");
+      if (cls == "tractorCon") {
+        std::vector<SceneObject*> scope = scope_of(o);
+        for (const Branch& br : kTractorBranches)
+          if (scope_has(scope, br))
+            need_set(b, br.fields, std::string(" (used when the tractor meets ") +
+                                       (br.tag ? "the tag \"" + std::string(br.tag) : "\"" + std::string(br.name)) + "\")");
+      }
+      if (cls == "tractorCon" || cls == "m5") {
+        std::vector<ObjectRef> animals = refs_of(b, "animal"), fallen = refs_of(b, "animalfal");
+        if (fallen.size() < animals.size()) report(o, cls + ".animalfal: has fewer entries than animal");
+        need_component<PathFollower>(b, "animal", "PathFollower");
+      }
+      if (cls == "tractorCon") {
+        for (const char* f : {"f1", "f2"})
+          for (const ObjectRef& r : refs_of(b, f))
+            if (r && !has_class(*r, "Human_Controller")) report(o, cls + "." + f + ": '" + r->path() + "' has no Human_Controller");
+        for (const ObjectRef& r : refs_of(b, "f2"))
+          if (r && !has_class(*r, "movetoward")) report(o, cls + ".f2: '" + r->path() + "' has no movetoward");
+      }
+      for (const char* vehicle : {"bus"})
+        if (cls == "tractorCon" || cls == "m5" || cls == "level9" || cls == "animalonof" || cls == "fruits1") {
+          need_component<VehicleController>(b, vehicle, "VehicleController");
+          need_component<RigidBody>(b, vehicle, "RigidBody");
+        }
+      if (cls == "m5" || cls == "fruits1" || cls == "tractorCon") need_component<RigidBody>(b, "trali", "RigidBody");
+      if (cls == "Human_Controller" && (!o.get_component<RigidBody>() || !o.get_component<Animator>()))
+        report(o, "Human_Controller: needs a RigidBody and an Animator on its object");
+      if (auto* gc = dynamic_cast<gameplaycontroller*>(&b)) check_controller(*gc);
+    }
+  }
+
+  static bool has_class(const SceneObject& o, std::string_view cls) {
+    return std::any_of(o.components().begin(), o.components().end(),
+                       [&](const auto& c) { return c->type().name == cls; });
+  }
+
+  void check_controller(gameplaycontroller& gc) {
+    SceneObject& o = gc.object();
+    if (gc.Missions.size() != 15) report(o, "gameplaycontroller.Missions: needs 15 level roots, has " + std::to_string(gc.Missions.size()));
+    if (gc.MissionTime.size() != 15) report(o, "gameplaycontroller.MissionTime: needs 15 entries, has " + std::to_string(gc.MissionTime.size()));
+    if (gc.missionInstructions.size() != 15)
+      report(o, "gameplaycontroller.missionInstructions: needs 15 entries, has " + std::to_string(gc.missionInstructions.size()));
+    for (std::size_t i = 0; i < gc.Missions.size(); ++i)
+      if (SceneObject* root = gc.Missions[i].get()) {
+        if (!root->child(0)) report(*root, "level " + std::to_string(i) + " root: has no child 0 (the vehicle)");
+        if (!root->child(2)) report(*root, "level " + std::to_string(i) + " root: has no child 2 (what a mission point reveals)");
+      }
+  }
+
+  std::string file_;
+  std::vector<SceneObject*> roots_;
+};
+
+bool is_template_file(const nlohmann::json& doc) {
+  return doc.is_object() && doc.contains("objects") && doc["objects"].is_array() && doc["objects"].size() == 1;
+}
+
+}  // namespace
+
+std::vector<std::string> check_content(const fs::path& content_dir) {
+  register_all_types();
+  ContentLibrary lib(content_dir);
+  SceneRegistry reg(lib);
+  Checker checker;
+  LogCapture log;
+  auto take_log = [&] {
+    for (const std::string& l : log.lines())
+      if (l.rfind("SCENE:", 0) == 0) checker.problems.push_back(l);
+    log.clear();
+  };
+  if (!reg.read_build_order()) {
+    take_log();
+    return checker.problems;
+  }
+  auto check_file = [&](const std::string& name) {
+    World world;
+    auto doc = lib.document(name);
+    std::vector<SceneObject*> roots;
+    if (doc && build_scene(world, *doc, name, &lib, roots)) checker.check_tree(name, roots);
+    for (SceneObject* r : roots) world.discard_dormant(*r);
+    take_log();
+  };
+  for (int i = 0; i < reg.scene_count(); ++i) check_file(reg.file_of(i));
+  // Templates copied at run time stand alone: they may name only their own objects.
+  for (const char* folder : {"templates", "promo"}) {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(content_dir / folder, ec))
+      if (e.path().extension() == ".json") names.push_back(std::string(folder) + "/" + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+      auto doc = lib.document(n);
+      if (doc && is_template_file(*doc)) check_file(n);
+      else take_log();
+    }
+  }
+  return checker.problems;
+}
+
+}  // namespace furrow

@@ -1,0 +1,130 @@
+// Sound: sources play their clips under the master volume, one-shots end with
+// their clip, bad clips are reported, and the sound card takes over the mixing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "SceneFixture.h"
+
+namespace furrow::testing {
+namespace {
+
+// A mono 16-bit WAV of `seconds` at one level.
+void write_wav(const std::filesystem::path& file, double seconds, std::int16_t level) {
+  const std::uint32_t rate = 44100, frames = static_cast<std::uint32_t>(seconds * rate), bytes = frames * 2;
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  for (std::uint32_t i = 0; i < frames; ++i) out.write(reinterpret_cast<const char*>(&level), 2);
+}
+
+class Sound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("furrow-sounds-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    write_wav(dir / "horn.wav", 0.5, 10000);
+    f.systems().audio.set_sounds_dir(dir);
+    f.load(R"({"objects": [
+      {"name": "Horn", "components": [{"class": "AudioSource", "clip": "horn.wav"}]},
+      {"name": "Music", "components": [{"class": "AudioSource", "clip": "horn.wav", "loop": true, "play_on_start": true}]}]})");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+  SceneFixture f;
+};
+
+TEST_F(Sound, AOneShotPlaysForTheLengthOfItsClipAndALoopGoesOnUntilStopped) {
+  auto& horn = f.get<AudioSource>("Horn");
+  auto& music = f.get<AudioSource>("Music");
+  f.step();
+  EXPECT_TRUE(music.is_playing());
+  horn.play();
+  EXPECT_TRUE(horn.is_playing());
+  f.advance(0.4);
+  EXPECT_TRUE(horn.is_playing());
+  f.advance(0.2);
+  EXPECT_FALSE(horn.is_playing());
+  EXPECT_EQ(horn.times_started(), 1);
+  f.advance(2.0);
+  EXPECT_TRUE(music.is_playing());
+  music.stop();
+  EXPECT_FALSE(music.is_playing());
+  // A source whose object is hidden stops.
+  music.play();
+  f.at("Music").set_active(false);
+  EXPECT_FALSE(music.is_playing());
+  EXPECT_FALSE(f.systems().audio.mixer().playing(&music));
+}
+
+TEST_F(Sound, TheMixGoesBySourceVolumeTimesMasterVolume) {
+  auto& horn = f.get<AudioSource>("Horn");
+  f.step();
+  f.get<AudioSource>("Music").stop();
+  struct Case {
+    float volume, master;
+    std::int16_t expected;
+  };
+  for (const Case& c : {Case{1, 1, 10000}, Case{0.5f, 1, 5000}, Case{0.5f, 0.5f, 2500}, Case{1, 0, 0}}) {
+    horn.volume = c.volume;
+    f.world().set_master_volume(c.master);
+    horn.play();
+    f.step();  // gains are brought up to date every frame
+    std::vector<std::int16_t> out(2 * 64);
+    f.systems().audio.mixer().mix(out.data(), 64);
+    EXPECT_EQ(out[0], c.expected) << c.volume << " x " << c.master;
+    EXPECT_EQ(out[1], c.expected) << c.volume << " x " << c.master;  // both channels
+    EXPECT_TRUE(horn.is_playing());  // muted is still playing
+  }
+}
+
+TEST_F(Sound, AClipThatCantBeReadIsReportedAndDoesNotPlay) {
+  struct Case {
+    const char* clip;
+    const char* error;
+  };
+  for (const Case& c : {Case{"missing.wav", "AUDIO: can't read sound '"}, Case{"../horn.wav", "AUDIO: '../horn.wav' is not a sound file name below sounds/"}}) {
+    auto& horn = f.get<AudioSource>("Horn");
+    horn.set_clip(c.clip);
+    horn.play();
+    EXPECT_FALSE(horn.is_playing()) << c.clip;
+    EXPECT_TRUE(f.log().contains_text(c.error)) << c.clip;
+  }
+}
+
+TEST_F(Sound, TheSoundCardPlaysTheMixOnceOpened) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_TRUE(f.systems().audio.open_output());
+  auto& horn = f.get<AudioSource>("Horn");
+  horn.play();
+  // The card's thread, not the frames, runs the clip out now: frames here are far apart.
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (horn.is_playing() && std::chrono::steady_clock::now() < give_up) {
+    f.world().step_frame(0.0001f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(horn.is_playing());
+  EXPECT_LT(f.world().time().unscaled_time, 0.1);
+  f.systems().audio.close_output();
+}
+
+}  // namespace
+}  // namespace furrow::testing

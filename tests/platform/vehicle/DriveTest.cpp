@@ -1,0 +1,243 @@
+// The drive model on a Bullet body: pedals, steering from buttons, wheel and tilt,
+// player control, freezing, repeatability, the follow camera and a trailer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SceneFixture.h"
+
+namespace furrow::testing {
+namespace {
+
+constexpr const char* kYard = R"({"objects": [
+  {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+  {"name": "Tractor", "tag": "Player", "position": [0, 0.02, 0], "components": [
+    {"class": "RigidBody", "mass": 1500},
+    {"class": "Collider", "center": [0, 0.75, 0], "size": [2, 1.5, 4], "friction": 0},
+    {"class": "VehicleController"}]},
+  {"name": "Controls", "children": [
+    {"name": "Race", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]},
+    {"name": "Brake", "components": [{"class": "DrivingButton", "kind": "Brake"}]},
+    {"name": "Left", "components": [{"class": "DrivingButton", "kind": "Left"}]},
+    {"name": "Right", "components": [{"class": "DrivingButton", "kind": "Right"}]}]},
+  {"name": "ChaseCam", "position": [0, 5, -20], "components": [{"class": "FollowCamera", "target": "Tractor"}]}]})";
+
+// Holds a driving button as the arrow keys do: pressed flag on, input 1.
+void hold(SceneFixture& f, const char* button, bool on = true) {
+  auto& b = f.get<DrivingButton>(std::string("Controls/") + button);
+  b.pressed = on;
+  b.input = on ? 1.0f : 0.0f;
+}
+
+Vec3 where(SceneFixture& f) { return f.at("Tractor").transform().position(); }
+// Heading in degrees, positive to the right (towards +x) of the start direction (+z).
+float heading(SceneFixture& f) {
+  Vec3 fwd = f.at("Tractor").transform().forward();
+  return std::atan2(fwd.x, fwd.z) * kRadToDeg;
+}
+
+struct DriveCase {
+  const char* name;
+  void (*setup)(SceneFixture&);
+  float min_forward, max_forward;  // metres along z after 3 s
+  float min_heading, max_heading;  // degrees
+};
+
+class Driving : public ::testing::TestWithParam<DriveCase> {};
+
+TEST_P(Driving, ThePedalsAndTheSteeringMoveTheVehicle) {
+  const DriveCase& c = GetParam();
+  SceneFixture f;
+  f.load(kYard);
+  c.setup(f);
+  f.advance(3.0);
+  EXPECT_GE(where(f).z, c.min_forward);
+  EXPECT_LE(where(f).z, c.max_forward);
+  EXPECT_GE(heading(f), c.min_heading);
+  EXPECT_LE(heading(f), c.max_heading);
+  EXPECT_NEAR(where(f).y, 0.0f, 0.1f);  // on its wheels
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vehicle, Driving,
+    ::testing::Values(
+        DriveCase{"StandingStill", [](SceneFixture&) {}, -0.01f, 0.01f, -0.1f, 0.1f},
+        DriveCase{"AccelerateDrivesStraightOn", [](SceneFixture& f) { hold(f, "Race"); }, 15.0f, 36.0f, -0.5f, 0.5f},
+        DriveCase{"RightButtonTurnsRight",
+                  [](SceneFixture& f) {
+                    hold(f, "Race");
+                    hold(f, "Right");
+                  },
+                  0.0f, 36.0f, 30.0f, 180.0f},
+        DriveCase{"LeftButtonTurnsLeft",
+                  [](SceneFixture& f) {
+                    hold(f, "Race");
+                    hold(f, "Left");
+                  },
+                  0.0f, 36.0f, -180.0f, -30.0f},
+        DriveCase{"SteeringWheelSteersAndTheButtonsDoNot",
+                  [](SceneFixture& f) {
+                    SteeringFlags::steering_wheel = true;
+                    VehicleController::wheel = 0.5f;
+                    hold(f, "Race");
+                    hold(f, "Left");
+                  },
+                  0.0f, 36.0f, 10.0f, 180.0f},
+        DriveCase{"TiltSteers",
+                  [](SceneFixture& f) {
+                    SteeringFlags::accelerometer = true;
+                    VehicleController::tilt = -1.0f;
+                    hold(f, "Race");
+                    hold(f, "Right");
+                  },
+                  0.0f, 36.0f, -180.0f, -30.0f},
+        DriveCase{"BrakeFromStandstillReverses", [](SceneFixture& f) { hold(f, "Brake"); }, -12.0f, -3.0f, -0.5f, 0.5f},
+        DriveCase{"AFrozenVehicleDoesNotMove",
+                  [](SceneFixture& f) {
+                    f.get<RigidBody>("Tractor").freeze();
+                    hold(f, "Race");
+                    hold(f, "Right");
+                  },
+                  -0.001f, 0.001f, -0.001f, 0.001f},
+        DriveCase{"HiddenControlsDriveNothing",
+                  [](SceneFixture& f) {
+                    hold(f, "Race");
+                    f.at("Controls").set_active(false);
+                  },
+                  -0.01f, 0.01f, -0.1f, 0.1f}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(VehicleDrive, TakingPlayerControlAwayStopsTheVehicleAndGivingItBackDrivesOn) {
+  SceneFixture f;
+  f.load(kYard);
+  auto& car = f.get<VehicleController>("Tractor");
+  hold(f, "Race");
+  f.advance(2.0);
+  EXPECT_GT(car.speed(), 8.0f);
+  car.set_player_control(false);  // the accelerate button stays held
+  f.advance(2.0);
+  EXPECT_LT(std::fabs(car.speed()), 0.05f);
+  Vec3 stopped = where(f);
+  f.advance(1.0);
+  EXPECT_LT(distance(where(f), stopped), 0.05f);
+  car.set_player_control(true);
+  f.advance(1.0);
+  EXPECT_GT(where(f).z, stopped.z + 2.0f);
+}
+
+TEST(VehicleDrive, AccelerateWhileRollingBackBrakesFirst) {
+  SceneFixture f;
+  f.load(kYard);
+  auto& car = f.get<VehicleController>("Tractor");
+  hold(f, "Brake");
+  f.advance(2.0);
+  ASSERT_LT(car.speed(), -3.0f);
+  hold(f, "Brake", false);
+  hold(f, "Race");
+  f.advance(0.1);
+  EXPECT_LT(car.speed(), 0.0f);  // still rolling back, slower
+  EXPECT_GT(car.speed(), -3.9f);
+  f.advance(2.0);
+  EXPECT_GT(car.speed(), 3.0f);
+}
+
+// A drive with pedals and steering changing on the way; the pose after each second.
+std::vector<float> scripted_drive() {
+  SceneFixture f;
+  f.load(kYard);
+  std::vector<float> trace;
+  auto sample = [&] {
+    Vec3 p = where(f);
+    Quat q = f.at("Tractor").transform().rotation();
+    trace.insert(trace.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+  };
+  hold(f, "Race");
+  f.advance(2.0);
+  sample();
+  hold(f, "Left");
+  f.advance(1.5);
+  sample();
+  SteeringFlags::steering_wheel = true;
+  VehicleController::wheel = 0.7f;
+  f.advance(1.5);
+  sample();
+  hold(f, "Race", false);
+  hold(f, "Brake");
+  f.advance(3.0);
+  sample();
+  return trace;
+}
+
+TEST(VehicleDrive, TheSameDriveTwiceEndsInExactlyTheSamePlace) {
+  std::vector<float> a = scripted_drive();
+  SteeringFlags::steering_wheel = false;
+  VehicleController::wheel = 0;
+  std::vector<float> b = scripted_drive();
+  EXPECT_EQ(a, b);
+}
+
+TEST(VehicleDrive, TheFollowCameraSitsBehindItsTargetAndSwitchesTargetAtOnce) {
+  SceneFixture f;
+  f.load(kYard);
+  hold(f, "Race");
+  hold(f, "Right");
+  f.advance(4.0);
+  Transform& cam = f.at("ChaseCam").transform();
+  Transform& car = f.at("Tractor").transform();
+  Vec3 back = cam.position() - car.position();
+  EXPECT_LT(dot(back, car.forward()), -5.0f);  // behind
+  EXPECT_NEAR(back.y, 4.0f, 0.5f);
+  EXPECT_GT(dot(cam.forward(), car.position() - cam.position()), 0.0f);  // looking at it
+
+  // A disabled follow camera stays where it is.
+  f.get<FollowCamera>("ChaseCam").set_enabled(false);
+  Vec3 parked = cam.position();
+  f.advance(1.0);
+  EXPECT_EQ(cam.position(), parked);
+
+  // A new target is taken up in one frame.
+  f.get<FollowCamera>("ChaseCam").set_enabled(true);
+  f.get<FollowCamera>("ChaseCam").set_target(&f.at("Ground"));
+  f.step();
+  EXPECT_LT(distance(cam.position(), Vec3{0, 4 - 0.5f, -9}), 0.01f);
+}
+
+TEST(VehicleDrive, ATrailerJoinedToTheBusFollowsItThroughATurn) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+    {"name": "Bus", "position": [0, 0.02, 0], "components": [
+      {"class": "RigidBody", "mass": 4000},
+      {"class": "Collider", "center": [0, 1.2, 0], "size": [2.4, 2.4, 8], "friction": 0},
+      {"class": "VehicleController", "motor_force": 16000, "wheelbase": 5, "max_speed": 6, "max_steer_angle": 20}]},
+    {"name": "Trali", "position": [0, 0.02, -8], "components": [
+      {"class": "RigidBody", "mass": 800, "angular_drag": 3},
+      {"class": "Collider", "center": [0, 0.8, 0], "size": [2.2, 1.6, 5], "friction": 2,
+       "anisotropic_friction": [1, 1, 0.02]},
+      {"class": "ConfigurableJoint", "connected_body": "Bus", "anchor": [0, 0.8, 3.5], "angular_y_motion": "Free"}]},
+    {"name": "Race", "components": [{"class": "DrivingButton", "kind": "Accelerate", "pressed": true, "input": 1}]},
+    {"name": "Right", "components": [{"class": "DrivingButton", "kind": "Right"}]}]})");
+  Transform& bus = f.at("Bus").transform();
+  Transform& trailer = f.at("Trali").transform();
+  auto hitch_gap = [&] { return distance(trailer.to_world({0, 0.8f, 3.5f}), bus.to_world({0, 0.8f, -4.5f})); };
+  EXPECT_LT(hitch_gap(), 0.01f);
+  f.advance(3.0);
+  EXPECT_GT(trailer.position().z, 4.0f);
+  EXPECT_LT(hitch_gap(), 0.05f);
+  auto& right = f.get<DrivingButton>("Right");
+  right.pressed = true;
+  right.input = 1;
+  f.advance(2.5);
+  EXPECT_LT(hitch_gap(), 0.05f);
+  // The trailer swings about its hitch: it points less far round than the bus.
+  float bus_heading = std::atan2(bus.forward().x, bus.forward().z);
+  float trailer_heading = std::atan2(trailer.forward().x, trailer.forward().z);
+  EXPECT_GT(bus_heading, 0.5f);
+  EXPECT_GT(trailer_heading, 0.1f);
+  EXPECT_LT(trailer_heading, bus_heading);
+}
+
+}  // namespace
+}  // namespace furrow::testing
