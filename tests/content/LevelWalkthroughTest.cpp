@@ -30,13 +30,11 @@ namespace fs = std::filesystem;
 const fs::path kContent = FURROW_CONTENT_SOURCE_DIR;
 
 // Engine errors carry a module tag ("SCENE: ...", "GAME: ...", "PHYSICS: ..."); game lines do not.
-// The in-memory store of these games says so at every save; that is all it may say.
 std::vector<std::string> engine_errors(const LogCapture& log) {
   static const std::regex tagged("^[A-Z]{2,}: .*");
-  static const std::regex unsaved("^PREFS: could not save '[A-Za-z0-9]+' = -?[0-9]+: the store is kept in memory only$");
   std::vector<std::string> out;
   for (const std::string& l : log.lines())
-    if (std::regex_match(l, tagged) && !std::regex_match(l, unsaved)) out.push_back(l);
+    if (std::regex_match(l, tagged)) out.push_back(l);
   return out;
 }
 
