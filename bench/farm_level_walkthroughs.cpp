@@ -1,12 +1,15 @@
 // The frames of levels 5 to 9 as their walkthroughs play them, headless: the
 // walker or vehicle under the autopilot, the level's volumes in the physics
 // step, the stage scripts, the follow camera, the HUD and the mission
-// controller's polling. One iteration plays a whole walkthrough; "frame" is the
-// mean time of one frame. Tens of microseconds is the budget.
+// controller's polling. One iteration plays a whole walkthrough; "frame_us" is
+// the mean time of one of its frames after start-up, as the host measures it (the
+// autopilot's own work between frames left out), "worst_us" the slowest one.
+// Tens of microseconds is the budget.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,7 +22,6 @@
 namespace {
 
 using namespace furrow;
-namespace fs = std::filesystem;
 
 void BM_FarmLevelWalkthrough(benchmark::State& state) {
   set_log_echo(false);
@@ -35,9 +37,7 @@ void BM_FarmLevelWalkthrough(benchmark::State& state) {
     state.SkipWithError(("can't read " + std::string(name) + ": " + error).c_str());
     return;
   }
-  // The stand-in of the gameplay scene that holds these levels, beside the shipped content.
-  const fs::path scene = default_content_dir() / "../tests/content/data/levels_b_scene.json";
-  double frames = 0;
+  double mean_us = 0, worst_us = 0;
   std::unique_ptr<Host> host;
   for (auto _ : state) {
     // A fresh game for every play, made (and the last one taken down) outside the timing.
@@ -48,10 +48,10 @@ void BM_FarmLevelWalkthrough(benchmark::State& state) {
     host = std::make_unique<Host>(o);
     bool ready = host->start();
     host->prefs().set_int("SM", level);
-    ready = ready && host->load(scene.string());
+    ready = ready && host->load("gameplay");
     state.ResumeTiming();
     if (!ready) {
-      state.SkipWithError("the scene did not load");
+      state.SkipWithError("the gameplay scene did not load");
       return;
     }
     PlayerAutopilot pilot;
@@ -60,9 +60,12 @@ void BM_FarmLevelWalkthrough(benchmark::State& state) {
       state.SkipWithError("the walkthrough did not pass");
       return;
     }
-    frames += static_cast<double>(host->frame_times().frames + 1);
+    const Host::FrameTimes& t = host->frame_times();
+    mean_us += t.total_us / static_cast<double>(std::max<std::uint64_t>(t.frames, 1));
+    worst_us = std::max(worst_us, t.worst_us);
   }
-  state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frame_us"] = benchmark::Counter(mean_us, benchmark::Counter::kAvgIterations);
+  state.counters["worst_us"] = worst_us;
   state.SetLabel("level " + std::to_string(level));
 }
 BENCHMARK(BM_FarmLevelWalkthrough)->DenseRange(5, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
