@@ -83,7 +83,7 @@ struct MenusWindow : ::testing::Test {
   }
 };
 
-TEST_F(MenusWindow, TheScreenshotWalkthroughShowsTheGateTheMenuTheShopAndTheLevels) {
+TEST_F(MenusWindow, TheScreenshotWalkthroughShowsTheGateTheMenuTheShopTheLevelsAndLevelZero) {
   fs::path dir = fs::temp_directory_path() / ("furrow-menus-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   // The walkthrough writes its pictures where it runs; here they go to a scratch folder.
@@ -104,8 +104,8 @@ TEST_F(MenusWindow, TheScreenshotWalkthroughShowsTheGateTheMenuTheShopAndTheLeve
   ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.expectation << "\n  seen: " << r.seen << " " << why;
 
   Shot gate(dir / "gate.png"), menu(dir / "menu.png"), shop(dir / "shop.png"), locked(dir / "shop_locked.png"),
-      levels(dir / "levels.png");
-  for (const Shot* s : {&gate, &menu, &shop, &locked, &levels}) {
+      levels(dir / "levels.png"), gameplay(dir / "gameplay.png");
+  for (const Shot* s : {&gate, &menu, &shop, &locked, &levels, &gameplay}) {
     ASSERT_TRUE(s->ok());
     EXPECT_GT(s->colours(), 8u) << "a frame with something on it";
   }
@@ -133,6 +133,11 @@ TEST_F(MenusWindow, TheScreenshotWalkthroughShowsTheGateTheMenuTheShopAndTheLeve
   // The levels: the first one open in yellow, the next ones dimmed under their locks.
   EXPECT_COLOUR(yellow, levels.at(155, 280));
   EXPECT_COLOUR(dark, levels.at(360, 280));
+  // Level 0, reached by the ladder: the sky over the farm, the grain button, another picture.
+  EXPECT_COLOUR(sky, gameplay.at(20, 20));
+  Rgb grain = gameplay.at(1120, 420);
+  EXPECT_TRUE(grain.r > 190 && grain.g > 150 && grain.b < 110) << grain.r << ", " << grain.g << ", " << grain.b;
+  EXPECT_GT(gameplay.difference(levels), 0.3);
   if (!HasFailure()) fs::remove_all(dir);
 }
 
