@@ -20,6 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
 // What a player would see when a step of the walkthrough did not work out.
 std::string situation(Host& host) {
   World& w = host.world();
@@ -62,7 +68,8 @@ TEST_P(LateLevel, TheWalkthroughWinsTheLevelBeforeTheCountdownRunsOut) {
   ASSERT_TRUE(host.start());
   host.prefs().set_int("SM", level);
   host.prefs().set_int("lock", level);
-  ASSERT_TRUE(host.load((fs::path(FURROW_TEST_SOURCE_DIR) / "content/data/late_levels.scene.json").string()));
+  ASSERT_TRUE(host.load((fs::path(FURROW_TEST_SOURCE_DIR) / "content/data/late_levels.scene.json").string()))
+      << joined(log.lines());
   host.step();  // the scene starts
 
   Script script;
