@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "Autopilot.h"
 #include "Autoplay.h"
@@ -53,11 +53,7 @@ TEST_P(LateLevel, TheWalkthroughWinsTheLevelBeforeTheCountdownRunsOut) {
   char name[32];
   std::snprintf(name, sizeof name, "level%02d.play", level);
   fs::path play = fs::path(FURROW_CONTENT_SOURCE_DIR) / "walkthroughs" / name;
-  if (const char* dev = std::getenv("DEV_PLAY")) {  // DEVTRACE
-    if (std::atoi(std::getenv("DEV_LEVEL")) != level) GTEST_SKIP();
-    play = dev;
-  }
-  if (!fs::exists(play)) GTEST_SKIP() << "no walkthrough " << name;
+  ASSERT_TRUE(fs::exists(play)) << "no walkthrough " << name;
 
   set_log_echo(false);
   LogCapture log;
@@ -78,9 +74,11 @@ TEST_P(LateLevel, TheWalkthroughWinsTheLevelBeforeTheCountdownRunsOut) {
   PlayerAutopilot pilot;
   ScriptRunner runner(host, &pilot);
   ScriptResult r = runner.run(script);
-  std::printf("DEVTRACE end: %s, frames %llu\n", situation(host).c_str(), static_cast<unsigned long long>(runner.frames_run()));
   ASSERT_TRUE(r.ok) << name << ":" << r.line << ": " << r.expectation << "\n  seen: " << r.seen << "\n  " << situation(host);
-  for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("SCENE:", 0), std::string::npos) << line;
+  // A level built right never trips the game code: no exception in a hook, no physics complaint.
+  for (const std::string& line : log.lines())
+    for (const char* tag : {"SCENE:", "GAME:", "ROUTINE:", "PHYSICS:", "VEHICLE:", "CALL:"})
+      EXPECT_NE(line.rfind(tag, 0), 0u) << line;
   EXPECT_EQ(host.prefs().get_int("lock"), level + 1);
   // Won with time to spare: the countdown shows at least a tenth of the level's time.
   gameplaycontroller* gc = gameplaycontroller::instance.get();
