@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 
 namespace furrow {
@@ -99,8 +100,8 @@ std::optional<Script> parse_script(std::string_view text, std::string& error) {
     } else if (v == "frames") {
       if (!need(1, 1) || !parse_int(t[1], whole) || whole < 0 || whole > 10'000'000) return fail("frames takes a count");
       cmd.verb = v;
-    } else if (v == "click") {
-      if (!need(1, 1)) return fail("click takes an object path");
+    } else if (v == "click" || v == "tap") {
+      if (!need(1, 1)) return fail(v + " takes an object path");
       cmd.verb = v;
     } else if (v == "key") {
       if (!need(2, 2) || (t[1] != "down" && t[1] != "up")) return fail("key takes down|up and a key name");
@@ -140,11 +141,18 @@ std::optional<Script> parse_script(std::string_view text, std::string& error) {
   return script;
 }
 
+// One frame of play. A scene loading in the background is waited for first, so
+// that a script plays the same on a slow machine as on a fast one.
+void ScriptRunner::frame() {
+  host_.scenes().finish_background_load();
+  host_.step();
+}
+
 bool ScriptRunner::step_seconds(double seconds) {
   auto frames = static_cast<std::uint64_t>(std::llround(seconds / kHeadlessFrameTime));
   for (std::uint64_t i = 0; i < frames; ++i) {
     if (host_.app().quit_requested()) return false;
-    host_.step();
+    frame();
   }
   return true;
 }
@@ -175,7 +183,7 @@ ScriptResult ScriptRunner::run(const Script& script) {
     } else if (c.verb == "frames") {
       long long n = 0;
       parse_int(a[0], n);
-      for (long long i = 0; i < n && !host_.app().quit_requested(); ++i) host_.step();
+      for (long long i = 0; i < n && !host_.app().quit_requested(); ++i) frame();
     } else if (c.verb == "click") {
       SceneObject* o = w.find_path(a[0]);
       if (!o) return failed("no object at that path");
@@ -185,6 +193,13 @@ ScriptResult ScriptRunner::run(const Script& script) {
       if (hidden(*o)) return failed("the button is hidden");
       if (!b->can_press()) return failed(b->interactable ? "the button is disabled" : "the button is not interactable");
       b->press();
+    } else if (c.verb == "tap") {
+      SceneObject* o = w.find_path(a[0]);
+      if (!o) return failed("no object at that path");
+      UiSystem& ui = host_.ui();
+      std::optional<Rect> r = screen_rect(*o, ui.screen());
+      if (!r) return failed("not on screen");
+      ui.click(w, r->x + r->width * 0.5f, r->y + r->height * 0.5f);
     } else if (c.verb == "key down" || c.verb == "key up") {
       Input* in = w.service<Input>();
       if (!in) return failed("no input in this game");

@@ -5,6 +5,8 @@
 //   wait 2.5                    real seconds of play (frames of 1/60 s)
 //   frames 30
 //   click Canvas/Menu/Play      fails if the button is inactive, hidden or not interactable
+//   tap Canvas/Levels/Level3    a click at the middle of the object on screen, through hit
+//                               testing: whatever is there reacts, or nothing does
 //   key down Left | key up Left
 //   axis Vertical 1
 //   drive-to Level0/Checkpoint3 [TIMEOUT]    steer the current player vehicle there
@@ -70,6 +72,7 @@ class ScriptRunner {
 
  private:
   bool step_seconds(double seconds);
+  void frame();
   Host& host_;
   Autopilot* autopilot_;
   std::uint64_t start_frame_ = 0;

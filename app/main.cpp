@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
       game_window.on_click = [&game_window](furrow::World& w, float x, float y) {
         return furrow::click_ads(w, x, y, game_window.width(), game_window.height());
       };
+      if (!host.systems().audio.open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
       game_window.ui().load_picture = [&host](const std::string& name) { return host.load_picture(name); };
       // In a window a full-screen ad waits for its close control, unless the fill setting says otherwise.
       if (ad_fill.empty()) host.ad_clients().fill().auto_close_frames = 0;

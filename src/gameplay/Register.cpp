@@ -1,5 +1,7 @@
+#include "gameplay/BusStopZone.h"
 #include "gameplay/CheckpointHelper.h"
 #include "gameplay/DummyUI.h"
+#include "gameplay/GamePlayController.h"
 #include "gameplay/HarvestorController.h"
 #include "gameplay/Human_Controller.h"
 #include "gameplay/MapCamera.h"
@@ -17,6 +19,7 @@
 #include "gameplay/m5.h"
 #include "gameplay/manscollider.h"
 #include "gameplay/movetoward.h"
+#include "gameplay/passangerController.h"
 #include "gameplay/pickhlls.h"
 #include "gameplay/tractorCon.h"
 #include "gameplay/wheatCutter.h"
@@ -52,6 +55,10 @@ void register_gameplay_types() {
            &animalonof::static_type(),
            &final::static_type(),
            &manscollider::static_type(),
+           // bus route
+           &GamePlayController::static_type(),
+           &passangerController::static_type(),
+           &BusStopZone::static_type(),
        })
     types().add(*t);
 }

@@ -5,6 +5,7 @@
 #include "platform/nav/PathFollower.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderers.h"
+#include "platform/scene/SceneLink.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/Vehicle.h"
@@ -19,7 +20,7 @@ void register_platform_types() {
            &MeshRenderer::static_type(), &SkinnedMeshRenderer::static_type(), &Camera::static_type(),
            &Animator::static_type(), &MinimapController::static_type(), &MinimapMarker::static_type(),
            &PathFollower::static_type(), &DrivingButton::static_type(), &VehicleController::static_type(),
-           &FollowCamera::static_type(), &AudioSource::static_type(),
+           &FollowCamera::static_type(), &AudioSource::static_type(), &SceneLink::static_type(),
        })
     types().add(*t);
 }

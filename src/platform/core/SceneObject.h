@@ -138,6 +138,7 @@ class SceneObject {
   bool awake_ = false;  // part of the live scene: hooks run
   bool kept_ = false;
   bool destroy_pending_ = false;
+  bool gone_ = false;  // its destroy hooks have run
   Transform transform_;
   std::vector<std::unique_ptr<Behaviour>> components_;
 };

@@ -64,8 +64,9 @@ World::World() : serial_(static_cast<std::uint32_t>(world_table().size())) {
 
 World::~World() {
   // Hooks still run for everything that is alive, so facilities can let go of their objects.
-  std::vector<SceneObject*> roots = roots_;
-  for (SceneObject* r : roots) destroy_now(*r);
+  std::vector<ObjectId> ids;
+  for (SceneObject* r : roots_) ids.push_back(r->id());
+  destroy_roots(ids);
   for (RoutineEntry& e : routines_)
     if (e.handle) e.handle.destroy();
   world_table()[serial_] = nullptr;
@@ -184,7 +185,7 @@ void World::for_each_object(const std::function<void(SceneObject&)>& fn) const {
     for (SceneObject* c : o.transform_.children_) walk(*c);
   };
   for (SceneObject* r : roots_)
-    if (r->awake_) walk(*r);
+    if (r->awake_ && !r->destroy_pending_) walk(*r);
 }
 
 SceneObject* World::find(std::string_view name) const {
@@ -555,25 +556,53 @@ void World::flush_destroys() {
 }
 
 void World::destroy_now(SceneObject& obj) {
-  obj.destroy_pending_ = true;
+  // The whole subtree, parents first. It stays whole while its hooks run, so a
+  // behaviour switched off by its object's end can still reach its children.
+  std::vector<SceneObject*> subtree;
+  std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+    if (o.gone_) return;
+    o.destroy_pending_ = true;
+    o.gone_ = true;
+    subtree.push_back(&o);
+    for (SceneObject* c : o.transform_.children_) collect(*c);
+  };
+  collect(obj);
+  for (SceneObject* o : subtree)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Behaviour& b = *o->components_[i];
+      if (o->awake_ && o->active_in_hierarchy_ && b.created_ && b.enabled_)
+        guarded(b, "on_disable", [&] { b.on_disable(); });
+      stop_routines_of(b);
+    }
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+    for (std::size_t i = 0; i < (*it)->components_.size(); ++i) {
+      Behaviour& b = *(*it)->components_[i];
+      if (b.created_) guarded(b, "on_destroy", [&] { b.on_destroy(); });
+      b.destroyed_ = true;
+    }
   if (SceneObject* p = obj.transform_.parent_) {
     auto& ch = p->transform_.children_;
     ch.erase(std::remove(ch.begin(), ch.end(), &obj), ch.end());
     obj.transform_.parent_ = nullptr;
-  } else {
+  } else if (!bulk_destroy_) {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), &obj), roots_.end());
   }
-  std::vector<SceneObject*> children = obj.transform_.children_;
-  for (SceneObject* c : children) destroy_now(*c);
-  for (std::size_t i = 0; i < obj.components_.size(); ++i) {
-    Behaviour& b = *obj.components_[i];
-    if (obj.awake_ && obj.active_in_hierarchy_ && b.created_ && b.enabled_)
-      guarded(b, "on_disable", [&] { b.on_disable(); });
-    stop_routines_of(b);
-    if (b.created_) guarded(b, "on_destroy", [&] { b.on_destroy(); });
-    b.destroyed_ = true;
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    if (bulk_destroy_) graveyard_.push_back(*it);
+    else release(**it);
   }
-  release(obj);
+}
+
+void World::destroy_roots(const std::vector<ObjectId>& ids) {
+  bulk_destroy_ = true;
+  for (ObjectId id : ids)
+    if (SceneObject* r = resolve(id); r && !r->gone_) destroy_now(*r);
+  bulk_destroy_ = false;
+  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](SceneObject* r) { return r->destroy_pending_; }),
+               roots_.end());
+  std::vector<SceneObject*> dead;
+  dead.swap(graveyard_);
+  for (SceneObject* o : dead) release(*o);
 }
 
 void World::release(SceneObject& obj) {
@@ -659,8 +688,7 @@ bool World::run_scene_switch() {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->scene_unloading(*this);
   std::vector<ObjectId> ids;
   for (SceneObject* r : old_roots) ids.push_back(r->id());
-  for (ObjectId id : ids)
-    if (SceneObject* r = resolve(id)) destroy_now(*r);
+  destroy_roots(ids);
   flush_destroys();
   set_current_scene(built.index, built.name);
   awaken(built.roots);

@@ -211,6 +211,7 @@ class World {
   void flush_destroys();
   void destroy_now(SceneObject& obj);
   void release(SceneObject& obj);
+  void destroy_roots(const std::vector<ObjectId>& ids);
   void resume(RoutineEntry& e);
   void compact_lists();
   template <class Hook>
@@ -241,6 +242,10 @@ class World {
   int scene_index_ = -1;
   std::string scene_name_;
   bool in_routine_step_ = false;
+  // While many roots go at once (a scene switch, the world's end), destroyed objects wait
+  // here, still in roots_, so the list of roots is compacted once instead of searched per root.
+  bool bulk_destroy_ = false;
+  std::vector<SceneObject*> graveyard_;
 };
 
 // Every world that exists now, oldest first (normally one). Class-wide lookups

@@ -53,6 +53,7 @@ class SqlitePrefStore final : public PrefStore {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   bool persistent_ = false;
+  bool memory_by_choice_ = false;  // opened as ":memory:": nothing is meant to be saved
   std::optional<std::filesystem::path> moved_aside_;
   std::map<std::string, int, std::less<>> values_;
   std::map<std::string, int, std::less<>> unsaved_;  // written this run but not on disk yet

@@ -131,6 +131,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file) {
   }
   if (s->open_database(file, why)) {
     s->persistent_ = !memory;
+    s->memory_by_choice_ = memory;
     return s;
   }
   std::string first_why = why;
@@ -199,6 +200,7 @@ bool SqlitePrefStore::write(const std::string& key, int value, std::string& why)
 bool SqlitePrefStore::set_int(std::string_view key, int value) {
   std::string k(key);
   values_[k] = value;
+  if (memory_by_choice_) return true;
   if (!persistent_) {
     log_error(kTag, "could not save '" + k + "' = " + std::to_string(value) + ": the store is kept in memory only");
     return false;

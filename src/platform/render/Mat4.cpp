@@ -52,9 +52,9 @@ Mat4 Mat4::orthographic(float l, float rr, float b, float t) {
 }
 
 Mat4 Mat4::view(Vec3 position, const Quat& q) {
-  // Our cameras look down +z; OpenGL's look down -z, so turn half a turn about y.
-  Quat gl = q * Quat::axis_angle({0, 1, 0}, 180.0f);
-  return rotation(gl.inverse()) * translation(-position);
+  // The game's space has +x to the right of a camera that looks down +z with +y up;
+  // OpenGL's eye space looks down -z, so the camera's z is mirrored, not turned.
+  return scaling({1, 1, -1}) * rotation(q.inverse()) * translation(-position);
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {

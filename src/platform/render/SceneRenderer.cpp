@@ -107,6 +107,8 @@ void SceneRenderer::draw(const World& world, int width, int height) {
                Mat4::view(eye_, ct.rotation());
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
+  // The mirrored view turns the shapes' counter-clockwise faces clockwise on screen.
+  glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glUseProgram(program_);
   glUniform3f(u_eye_, eye_.x, eye_.y, eye_.z);

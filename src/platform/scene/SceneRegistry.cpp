@@ -105,6 +105,10 @@ void SceneRegistry::load_in_background(World& world, const std::string& name) {
   pending_ = Pending{{name, index}, std::async(std::launch::async, [lib, file] { return lib->document(file); })};
 }
 
+void SceneRegistry::finish_background_load() {
+  if (pending_) pending_->parsed.wait();
+}
+
 void SceneRegistry::deliver(World& world) {
   if (!pending_) return;
   if (pending_->parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;

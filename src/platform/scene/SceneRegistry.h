@@ -38,6 +38,9 @@ class SceneRegistry final : public SceneLoader, public FrameSystem {
   // Parses the scene's file on a worker thread; the world switches to it once parsed.
   void load_in_background(World& world, const std::string& name);
   bool background_load_pending() const { return pending_.has_value(); }
+  // Waits until a background parse has finished, so that the next frame switches
+  // to it (scripted play, which must not depend on how fast the machine is).
+  void finish_background_load();
 
   bool build(World& world, const SceneRequest& request, BuiltScene& out) override;
   void deliver(World& world) override;

@@ -151,10 +151,35 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
   f.step();
   EXPECT_FALSE(parent);
   EXPECT_FALSE(child);
-  for (const char* line : {"C.disable", "C.destroy", "P.disable", "P.destroy"})
+  for (const char* line : {"P.disable", "C.disable", "C.destroy", "P.destroy"})
     EXPECT_NE(std::find(journal().begin(), journal().end(), line), journal().end()) << line;
   auto pos = [&](const std::string& l) { return std::find(journal().begin(), journal().end(), l) - journal().begin(); };
   EXPECT_LT(pos("P.update"), pos("P.destroy")) << "the frame runs to its end before the object goes";
+  EXPECT_LT(pos("P.disable"), pos("C.disable")) << "switched off parents first";
+  EXPECT_LT(pos("C.destroy"), pos("P.destroy")) << "destroyed children first";
+}
+
+// Switched off at its end, a behaviour still finds its children.
+class ChildCounter : public Behaviour {
+  FURROW_BEHAVIOUR(ChildCounter)
+ public:
+  static inline int seen_at_disable = -1;
+
+ protected:
+  void on_disable() override { seen_at_disable = object().child(0) ? object().child(0)->child_count() + 1 : 0; }
+};
+void ChildCounter::reflect(Reflector<ChildCounter>&) {}
+FURROW_IMPLEMENT(ChildCounter)
+
+TEST_F(Lifecycle, ADestroyedSubtreeStaysWholeWhileItsDisableHooksRun) {
+  SceneFixture f;
+  SceneObject& root = f.world().create_object("Panel");
+  SceneObject& child = f.world().create_object("Overlay", &root);
+  f.world().create_object("Label", &child);
+  root.add_component<ChildCounter>();
+  f.world().destroy(root);
+  f.step();
+  EXPECT_EQ(ChildCounter::seen_at_disable, 2) << "the child and its own child were still there";
 }
 
 TEST_F(Lifecycle, AHandleToADestroyedObjectStaysEmptyWhenItsSlotIsReused) {

@@ -121,3 +121,29 @@ TEST_F(WindowTest, DrawsPanelsInSortingOrderWithTheirFadeAndText) {
 
 }  // namespace
 }  // namespace furrow
+
+namespace furrow {
+namespace {
+
+TEST_F(WindowTest, TheDriversRightIsTheScreensRight) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 1, -8], "components": [{"class": "Camera"}]},
+    {"name": "RightCrate", "position": [3, 1, 0], "components": [{"class": "MeshRenderer", "size": [2, 2, 2], "colour": [1, 0, 0]}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 200, why)) << why;
+  f.step();
+  fs::path shot = fs::temp_directory_path() / ("furrow-right-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(win.screenshot(f.world(), shot.string(), 1, why)) << why;
+  auto pic = read_png(shot);
+  ASSERT_TRUE(pic);
+  auto red = [&](int x) { const unsigned char* p = pixel(*pic, x, pic->height / 2); return p[0] > 2 * p[1] + 20; };
+  EXPECT_TRUE(red(pic->width * 3 / 4)) << "a crate at +x, seen from behind, stands on the right";
+  EXPECT_FALSE(red(pic->width / 4));
+  fs::remove(shot);
+}
+
+}  // namespace
+}  // namespace furrow

@@ -118,6 +118,18 @@ TEST_F(Scenes, ABackgroundLoadSwitchesByItselfOnceParsed) {
   EXPECT_TRUE(f.world().find_path("Menu"));
 }
 
+TEST_F(Scenes, ABackgroundLoadThatWasWaitedForSwitchesOnTheNextFrame) {
+  ASSERT_TRUE(f.world().load_scene({"", 0}));
+  reg->load_in_background(f.world(), "MainMenu");
+  reg->finish_background_load();
+  EXPECT_TRUE(reg->background_load_pending()) << "the frame delivers it, not the wait";
+  EXPECT_EQ(f.world().current_scene_index(), 0);
+  f.step();
+  EXPECT_EQ(f.world().current_scene_index(), 1);
+  EXPECT_FALSE(reg->background_load_pending());
+  reg->finish_background_load();  // nothing pending: returns at once
+}
+
 TEST_F(Scenes, TemplatesAreCopiedAtAPoseAndUseOtherTemplates) {
   fs::create_directories(dir / "templates");
   write("templates/crate.json", R"({"objects": [{"name": "Crate", "children": [{"name": "Lid"}],
@@ -139,6 +151,34 @@ TEST_F(Scenes, TemplatesAreCopiedAtAPoseAndUseOtherTemplates) {
   EXPECT_NEAR(copy->transform().position().x, 12.0f, 1e-4f);
   EXPECT_NEAR(copy->transform().local_position().x, 2.0f, 1e-4f);
   EXPECT_TRUE(copy->find_child("Lid"));
+}
+
+TEST_F(Scenes, ASceneLinkButtonSwitchesToItsSceneByNameAndOnlyWithinTheBuildOrder) {
+  write("scenes/elsewhere.json", R"({"objects": [{"name": "Elsewhere"}]})");
+  ASSERT_TRUE(f.world().load_scene({"", 0}));
+  f.load(R"({"objects": [
+    {"name": "ToMenu", "components": [{"class": "SceneLink", "scene": "mainmenu"},
+                                      {"class": "Button", "on_click": [{"target": ".", "operation": "load"}]}]},
+    {"name": "ToFile", "components": [{"class": "SceneLink", "scene": "scenes/elsewhere.json"},
+                                      {"class": "Button", "on_click": [{"target": ".", "operation": "load"}]}]}]})");
+  // A file name is not a scene of the build order: nothing happens.
+  ASSERT_TRUE(f.press("ToFile"));
+  f.step();
+  EXPECT_EQ(f.world().current_scene_index(), 0);
+  EXPECT_FALSE(f.world().find_path("Elsewhere"));
+  EXPECT_TRUE(f.log().contains("SCENE: SceneLink 'ToFile': no scene named 'scenes/elsewhere.json' in the build order"));
+
+  ASSERT_TRUE(f.press("ToMenu"));
+  EXPECT_EQ(f.world().current_scene_index(), 0) << "the switch waits for the end of the frame";
+  f.step();
+  EXPECT_EQ(f.world().current_scene_index(), 1);
+  EXPECT_EQ(f.world().current_scene_name(), "MainMenu");
+  EXPECT_TRUE(f.world().find_path("Menu"));
+}
+
+TEST_F(Scenes, ASceneLinkWithoutASceneIsAnErrorOfTheSceneFile) {
+  EXPECT_FALSE(f.try_load(R"({"objects": [{"name": "Link", "components": [{"class": "SceneLink"}]}]})"));
+  EXPECT_TRUE(f.log().contains_text("scene: needs the name of a scene of the build order"));
 }
 
 TEST(ContentNames, OnlyPlainRelativeNamesAreRead) {

@@ -1,0 +1,64 @@
+// The bus-route controller: puts the chosen bus at the start point of the saved
+// stop, points the follow camera at it, counts the time down, moves the route on
+// when passengers have boarded, and runs the complete, failed and pause panels.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/Widgets.h"
+#include "platform/vehicle/Vehicle.h"
+
+namespace furrow {
+
+class GamePlayController : public Behaviour {
+  FURROW_BEHAVIOUR(GamePlayController)
+
+ public:
+  std::vector<ObjectRef> Missions;  // one per stop; the active one is the current stop
+  std::vector<ObjectRef> BusStops;
+  std::vector<TemplateRef> Bus;     // by the saved vehicle choice
+  Ref<FollowCamera> MainCamera;     // found when enabled
+  ObjectRef CurrentBus;
+  ObjectRef next;
+  std::vector<ObjectRef> StartP;    // start poses, by the saved stop
+  ObjectRef trafficSpawner;
+  Ref<Text> TimeTxt;
+  Ref<Text> Earning;
+  Ref<Text> timecost;
+  ObjectRef Pause;
+  ObjectRef LevelFailed;
+  ObjectRef Levelcomplete;
+  ObjectRef gameplay;
+
+  // Set by a boarding passenger; consumed once a frame (two reports in a frame are one).
+  static inline bool ShowNextStop = false;
+  // Completes the mission on the next frame; consumed.
+  static inline bool MissionComplete = false;
+  // The time-out has been handled in this scene.
+  static inline bool MissionFailed = false;
+
+  void MissionCompleteFun();
+  void MissionFailedfun();
+  void OnclickPause();
+  void OnClickResume();
+  void OnClickRestart();
+  void OnClickNext();
+  void OnClickMainMenu();
+
+ protected:
+  void on_enable() override;
+  void on_start() override;
+  void on_update() override;
+
+ private:
+  // Switches Missions[index]; an index without an entry does nothing.
+  void set_mission_active(int index, bool active);
+
+  float MissionTime = 65.0f;
+  int CurrentMission = 1;
+  int CurrentVehical = 1;
+};
+
+}  // namespace furrow
