@@ -8,9 +8,19 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define FURROW_LEAK_CHECK_PAUSE() __lsan_disable()
+#define FURROW_LEAK_CHECK_RESUME() __lsan_enable()
+#else
+#define FURROW_LEAK_CHECK_PAUSE() (void)0
+#define FURROW_LEAK_CHECK_RESUME() (void)0
+#endif
+
 namespace furrow::testing {
 
 VirtualDisplay::VirtualDisplay() {
+  FURROW_LEAK_CHECK_PAUSE();
   if (const char* d = std::getenv("DISPLAY"); d && *d) {
     ready_ = true;
     return;
@@ -48,6 +58,7 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  FURROW_LEAK_CHECK_RESUME();
   if (server_ > 0) {
     ::kill(server_, SIGTERM);
     int status = 0;

@@ -1,5 +1,8 @@
 // Gives windowed tests a display: the one in $DISPLAY, or an Xvfb server of
-// their own for as long as the object lives.
+// their own for as long as the object lives. While it lives, the leak checker
+// of sanitizer builds ignores new allocations: the GL driver and the desktop bus
+// keep some for the life of the process, and none of them is ours (every
+// headless test still checks our own code for leaks).
 #pragma once
 
 #include <sys/types.h>

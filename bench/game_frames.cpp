@@ -1,0 +1,94 @@
+// Whole-game figures: start to the main menu's first frame, loading the gameplay
+// scene, one headless frame of each benchmark scene, and one drawn frame of level 0
+// at 1280x720 (only where a display exists: run under `xvfb-run -a -s "-screen 0
+// 1280x720x24"` to measure Mesa's software renderer).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "Host.h"
+#include "platform/core/Log.h"
+#include "platform/render/GameWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using furrow::Host;
+using furrow::HostOptions;
+
+std::unique_ptr<Host> make_host() {
+  furrow::set_log_echo(false);
+  HostOptions o;
+  o.prefs_file = ":memory:";
+  auto host = std::make_unique<Host>(o);
+  host->start();
+  return host;
+}
+
+// From nothing to the main menu's first frame: the host, the store, the scene order,
+// the privacy gate passed straight through (the policy was accepted before), the menu.
+void StartToMainMenuFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    auto host = make_host();
+    host->prefs().set_int("PolicyAgreed", 1);
+    host->load_index(0);
+    host->step();  // the gate passes on at the end of its first frame
+    host->step();  // the menu's first frame
+    benchmark::DoNotOptimize(host->world().current_scene_index());
+    state.PauseTiming();
+    host.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(StartToMainMenuFirstFrame)->Unit(benchmark::kMillisecond);
+
+void LoadGameplayScene(benchmark::State& state) {
+  auto host = make_host();
+  for (auto _ : state) benchmark::DoNotOptimize(host->load("gameplay"));
+}
+BENCHMARK(LoadGameplayScene)->Unit(benchmark::kMillisecond);
+
+void FrameOf(benchmark::State& state, const char* scene) {
+  auto host = make_host();
+  host->load((fs::path(FURROW_BENCH_DIR) / "scenes" / scene).string());
+  for (int i = 0; i < 120; ++i) host->step();  // past start-up
+  for (auto _ : state) host->step();
+}
+BENCHMARK_CAPTURE(FrameOf, small, "small.scene.json")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameOf, large, "large.scene.json")->Unit(benchmark::kMicrosecond);
+
+void LevelFrame(benchmark::State& state) {
+  auto host = make_host();
+  host->prefs().set_int("SM", static_cast<int>(state.range(0)));
+  host->load("gameplay");
+  for (int i = 0; i < 400; ++i) host->step();  // past the briefing
+  for (auto _ : state) host->step();
+}
+BENCHMARK(LevelFrame)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+void DrawnFrameOfLevel0(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  auto host = make_host();
+  host->prefs().set_int("SM", 0);
+  host->load("gameplay");
+  furrow::GameWindow window;
+  std::string why;
+  if (!window.open(host->world(), "bench", 1280, 720, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (int i = 0; i < 60; ++i) host->step();
+  for (auto _ : state) host->step();  // logic, physics and drawing; vsync is off under Xvfb
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DrawnFrameOfLevel0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
