@@ -83,8 +83,9 @@ bool PlayerAutopilot::drive_to(Host& host, const std::string& path, double timeo
     RigidBody* body = vehicle_ref->get_component<RigidBody>();
     Vec3 goal = target_ref->transform().position();
     last = ground_distance(vehicle_ref->transform().position(), goal);
-    // Arrived, or a mission point took the wheel (stopped and froze the vehicle) on the way in.
-    bool taken = !vc || !vc->player_control || (body && body->frozen());
+    // Arrived, or on the way in a mission point took the wheel (stopped and froze the vehicle)
+    // or the mission ended (a panel froze play).
+    bool taken = !vc || !vc->player_control || (body && body->frozen()) || w.time().time_scale < 0.01f;
     if (last <= arrive_radius || (taken && last < 8.0f)) {
       set_buttons(w, false, false, false, false);
       host.step();
@@ -118,7 +119,15 @@ bool PlayerAutopilot::walk_to(Host& host, const std::string& path, double timeou
   float last = 1e9f;
   for (long i = 0; i < frames; ++i) {
     SceneObject* walker = current_walker(w);
-    if (!walker || !target_ref) break;
+    if (!target_ref) break;
+    // Nobody walks any more: arrived if the game took the walker away on the way in
+    // (a hand-over to a vehicle at the target), as drive-to allows for a vehicle.
+    if (!walker) {
+      if (last > 4.0f) break;
+      in->set_axis("Vertical", 0);
+      in->set_axis("Horizontal", 0);
+      return true;
+    }
     Vec3 goal = target_ref->transform().position();
     last = ground_distance(walker->transform().position(), goal);
     if (last <= arrive_radius * 0.6f) {

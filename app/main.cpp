@@ -128,12 +128,13 @@ int main(int argc, char** argv) {
       };
       if (!host.systems().audio.open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
       game_window.ui().load_picture = [&host](const std::string& name) { return host.load_picture(name); };
-      // In a window a full-screen ad waits for its close control, unless the fill setting says otherwise.
-      if (ad_fill.empty()) host.ad_clients().fill().auto_close_frames = 0;
+      // In a window a full-screen ad stays long enough to be seen, or until its close control.
+      if (ad_fill.empty()) host.ad_clients().fill().auto_close_frames = 240;
     }
   }
 
   if (autoplay) {
+    furrow::set_log_echo(false);  // one line per level, not the game's own lines
     furrow::PlayerAutopilot autopilot;
     int won = furrow::run_autoplay(host, autopilot, host.content_dir() / "walkthroughs",
                                    [](const std::string& line) { std::printf("%s\n", line.c_str()); });

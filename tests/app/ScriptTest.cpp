@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "Host.h"
+#include "OneSceneGame.h"
 #include "Script.h"
 #include "platform/core/Log.h"
 
 namespace furrow {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ScriptParser, ReadsEveryCommandAndQuotedTexts) {
   std::string err;
@@ -51,29 +46,14 @@ TEST(ScriptParser, RejectsBadLinesWithTheirNumber) {
   }
 }
 
-struct ScriptedGame : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("furrow-script-" + std::to_string(::getpid()));
-  std::unique_ptr<Host> host;
+struct ScriptedGame : OneSceneGame {
   void SetUp() override {
-    set_log_echo(false);
-    fs::create_directories(dir / "scenes");
-    std::ofstream(dir / "build.json") << R"({"scenes": [{"file": "scenes/a.json", "names": ["A"]}]})";
-    std::ofstream(dir / "scenes/a.json") << R"({"objects": [
+    start(R"({"objects": [
       {"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
         {"name": "Label", "components": [{"class": "Text", "text": "07"}]},
         {"name": "Off", "components": [{"class": "Button", "interactable": false}]},
         {"name": "Faded", "components": [{"class": "CanvasGroup", "alpha": 0}], "children": [
-          {"name": "Play", "components": [{"class": "Button"}]}]}]}]})";
-    HostOptions o;
-    o.content_dir = dir;
-    o.prefs_file = ":memory:";
-    host = std::make_unique<Host>(o);
-    ASSERT_TRUE(host->start());
-    ASSERT_TRUE(host->load_index(0));
-  }
-  void TearDown() override {
-    host.reset();
-    fs::remove_all(dir);
+          {"name": "Play", "components": [{"class": "Button"}]}]}]}]})");
   }
   ScriptResult play(const std::string& text) {
     std::string err;

@@ -10,6 +10,7 @@
 #include "VirtualDisplay.h"
 #include "platform/render/GameWindow.h"
 #include "platform/ui/Picture.h"
+#include "platform/vehicle/Vehicle.h"
 
 namespace furrow::testing {
 namespace {
@@ -132,6 +133,38 @@ TEST_F(MenusWindow, TheScreenshotWalkthroughShowsTheGateTheMenuTheShopAndTheLeve
   // The levels: the first one open in yellow, the next ones dimmed under their locks.
   EXPECT_COLOUR(yellow, levels.at(155, 280));
   EXPECT_COLOUR(dark, levels.at(360, 280));
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Level 0 in a window: the farm under the HUD during the briefing, then a
+// different picture once the briefing has closed and the tractor has driven on.
+TEST_F(MenusWindow, LevelZeroShowsTheHudOverTheFarmAndMovesOn) {
+  MenusGame game;
+  game.host->prefs().set_int("SM", 0);
+  ASSERT_TRUE(game.host->load("gameplay"));
+  GameWindow window;
+  std::string why;
+  ASSERT_TRUE(window.open(game.host->world(), "Furrow", 1280, 720, why)) << why;
+  fs::path dir = fs::temp_directory_path() / ("furrow-level0-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (int i = 0; i < 60; ++i) game.host->step();
+  ASSERT_TRUE(window.screenshot(game.host->world(), (dir / "briefing.png").string(), 1, why)) << why;
+  for (int i = 0; i < 360; ++i) game.host->step();  // the briefing closes after 5 s
+  for (SceneObject* o : {game.host->world().find_path("HUD/Gameplay/Drive/Accelerate")})
+    if (o)
+      if (auto* b = o->get_component<DrivingButton>()) b->pressed = true, b->input = 1;
+  for (int i = 0; i < 120; ++i) game.host->step();
+  ASSERT_TRUE(window.screenshot(game.host->world(), (dir / "driving.png").string(), 1, why)) << why;
+  Shot briefing(dir / "briefing.png"), driving(dir / "driving.png");
+  ASSERT_TRUE(briefing.ok());
+  ASSERT_TRUE(driving.ok());
+  EXPECT_GT(briefing.colours(), 12u);
+  EXPECT_COLOUR(sky, briefing.at(20, 20));
+  Rgb grain = briefing.at(1120, 420);
+  EXPECT_TRUE(grain.r > 190 && grain.g > 150 && grain.b < 110) << "the mustard grain button: " << grain.r << ", " << grain.g << ", " << grain.b;
+  EXPECT_COLOUR(dark, briefing.at(60, 190)) << "the mission panel";
+  EXPECT_FALSE(dark(driving.at(60, 190))) << "the briefing has closed";
+  EXPECT_GT(driving.difference(briefing), 0.1) << "the tractor drove on";
   if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -20,6 +20,13 @@ json button(const std::string& name, const std::string& operation, const std::st
 
 json text(const std::string& name) { return obj(name, true, json::array({{{"class", "Text"}}})); }
 
+json driving_buttons() {
+  json buttons = json::array();
+  for (const char* kind : {"Accelerate", "Brake", "Left", "Right"})
+    buttons.push_back(obj(kind, true, json::array({{{"class", "DrivingButton"}, {"kind", kind}}})));
+  return buttons;
+}
+
 }  // namespace
 
 json gameplay_scene(const GameplaySceneOptions& o) {
@@ -44,8 +51,12 @@ json gameplay_scene(const GameplaySceneOptions& o) {
                   json::array({button("Resume", "OnClickResume"), button("Restart", "OnClickRestart"),
                                button("MainMenu", "OnClickMainMenu")})),
               obj("cf"),
-              obj("tc"),
+              obj("tc", true, json::array(), o.driving ? driving_buttons() : json::array()),
           })));
+  if (o.driving)
+    roots.push_back({{"name", "Ground"},
+                     {"position", {0, -0.5, 0}},
+                     {"components", json::array({{{"class", "Collider"}, {"size", {600, 1, 600}}}})}});
   roots.push_back(obj("Props", true, json::array(),
                       json::array({obj("plogh"), obj("sedr"), obj("wtnk"), obj("pflg"), obj("rber")})));
   roots.push_back(obj("ChaseCam", true, json::array({{{"class", "FollowCamera"}}})));
@@ -207,6 +218,15 @@ json tractor_object(const std::string& name) {
                }),
                json::array({obj("Body"), arm}));
   t["position"] = {0, 0, 0};
+  return t;
+}
+
+json driving_tractor(const std::string& name) {
+  json t = tractor_object(name);
+  t["position"] = {0, 1.02, 0};  // the chassis' bottom just above the ground
+  for (json& c : t["components"])
+    if (c["class"] == "RigidBody") c = {{"class", "RigidBody"}, {"mass", 1500}, {"drag", 0.03}};
+  t["components"].push_back({{"class", "Collider"}, {"center", {0, -0.1, 0}}, {"size", {2.2, 1.8, 4.2}}, {"friction", 0}});
   return t;
 }
 
