@@ -4,8 +4,6 @@
 // mission controller's polling. Tens of microseconds is the budget.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 #include "Host.h"
 #include "platform/core/Log.h"
 #include "platform/vehicle/Vehicle.h"
@@ -33,9 +31,7 @@ void BM_LateLevelFrame(benchmark::State& state) {
     return;
   }
   host.prefs().set_int("SM", level);
-  // The stand-in of the gameplay scene that holds these levels, beside the shipped content.
-  std::filesystem::path scene = default_content_dir() / "../tests/content/data/late_levels.scene.json";
-  if (!host.load(scene.string())) {
+  if (!host.load("gameplay")) {
     state.SkipWithError("the scene did not load");
     return;
   }
