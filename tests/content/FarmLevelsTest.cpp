@@ -1,0 +1,65 @@
+// The walkthroughs of levels 5 to 9 in the shipped gameplay scene win their
+// levels with time to spare: at least half of the countdown is left. (That they
+// play to their end, unlock the next level and log no engine errors is checked
+// for every walkthrough by LevelWalkthroughTest.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Autopilot.h"
+#include "Host.h"
+#include "Script.h"
+#include "gameplay/gameplaycontroller.h"
+#include "platform/core/Log.h"
+#include "platform/vehicle/Vehicle.h"
+
+namespace furrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FarmLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(FarmLevel, ItsWalkthroughWinsItWithHalfTheCountdownLeft) {
+  const int level = GetParam();
+  char name[32];
+  std::snprintf(name, sizeof name, "level%02d.play", level);
+  std::ifstream in(fs::path(FURROW_CONTENT_SOURCE_DIR) / "walkthroughs" / name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string err;
+  auto script = parse_script(text.str(), err);
+  ASSERT_TRUE(script) << name << ": " << err;
+
+  set_log_echo(false);
+  // Steering is global to the vehicle package (a settings test may have left it on the wheel).
+  SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
+  VehicleController::tilt = VehicleController::wheel = 0;
+  HostOptions o;
+  o.content_dir = FURROW_CONTENT_SOURCE_DIR;
+  o.prefs_file = ":memory:";
+  Host host(o);
+  ASSERT_TRUE(host.start());
+  host.prefs().set_int("SM", level);
+  host.prefs().set_int("lock", level);
+  ASSERT_TRUE(host.load("gameplay"));
+
+  PlayerAutopilot pilot;
+  ScriptRunner runner(host, &pilot);
+  ScriptResult r = runner.run(*script);
+  ASSERT_TRUE(r.ok) << name << ":" << r.line << ": " << r.expectation << "\n  seen: " << r.seen;
+
+  const gameplaycontroller* gc = gameplaycontroller::instance.get();
+  ASSERT_NE(gc, nullptr);
+  ASSERT_EQ(gc->currentMission, level);
+  const float countdown = static_cast<float>(gc->MissionTime.at(static_cast<std::size_t>(level)));
+  EXPECT_GE(gc->TimeCounter, 0.5f * countdown) << "of " << countdown << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, FarmLevel, ::testing::Values(5, 6, 7, 8, 9),
+                         [](const auto& p) { return "Level" + std::to_string(p.param); });
+
+}  // namespace
+}  // namespace furrow
