@@ -1,4 +1,4 @@
-// The frames of levels 5 to 9 as their walkthroughs play them, headless: the
+// The frames of levels 5 to 14 as their walkthroughs play them, headless: the
 // walker or vehicle under the autopilot, the level's volumes in the physics
 // step, the stage scripts, the follow camera, the HUD and the mission
 // controller's polling. One iteration plays a whole walkthrough; "frame_us" is
@@ -68,7 +68,7 @@ void BM_FarmLevelWalkthrough(benchmark::State& state) {
   state.counters["worst_us"] = worst_us;
   state.SetLabel("level " + std::to_string(level));
 }
-BENCHMARK(BM_FarmLevelWalkthrough)->DenseRange(5, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FarmLevelWalkthrough)->DenseRange(5, 14)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The walkthroughs of levels 5 to 9 in the shipped gameplay scene win their
+// The walkthroughs of levels 5 to 14 in the shipped gameplay scene win their
 // levels with time to spare: at least half of the countdown is left. (That they
 // play to their end, unlock the next level and log no engine errors is checked
 // for every walkthrough by LevelWalkthroughTest.)
@@ -58,7 +58,7 @@ TEST_P(FarmLevel, ItsWalkthroughWinsItWithHalfTheCountdownLeft) {
   EXPECT_GE(gc->TimeCounter, 0.5f * countdown) << "of " << countdown << " s";
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, FarmLevel, ::testing::Values(5, 6, 7, 8, 9),
+INSTANTIATE_TEST_SUITE_P(Content, FarmLevel, ::testing::Range(5, 15),
                          [](const auto& p) { return "Level" + std::to_string(p.param); });
 
 }  // namespace
