@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     *into = *value;
   }
 
+  if (autoplay) furrow::set_log_echo(false);  // one line per level, not the game's own lines
   furrow::Host host(options);
   if (!host.start()) return 2;
   if (!(scene.empty() ? host.load_index(0) : host.load(scene))) return 2;
@@ -134,7 +135,6 @@ int main(int argc, char** argv) {
   }
 
   if (autoplay) {
-    furrow::set_log_echo(false);  // one line per level, not the game's own lines
     furrow::PlayerAutopilot autopilot;
     int won = furrow::run_autoplay(host, autopilot, host.content_dir() / "walkthroughs",
                                    [](const std::string& line) { std::printf("%s\n", line.c_str()); });
