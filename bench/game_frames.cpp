@@ -59,12 +59,24 @@ void FrameOf(benchmark::State& state, const char* scene) {
 BENCHMARK_CAPTURE(FrameOf, small, "small.scene.json")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(FrameOf, large, "large.scene.json")->Unit(benchmark::kMicrosecond);
 
+// A frame of a level in play (the tractor standing, the countdown running); the
+// level starts again whenever its countdown has run out, so frozen frames are not measured.
 void LevelFrame(benchmark::State& state) {
   auto host = make_host();
   host->prefs().set_int("SM", static_cast<int>(state.range(0)));
-  host->load("gameplay");
-  for (int i = 0; i < 400; ++i) host->step();  // past the briefing
-  for (auto _ : state) host->step();
+  auto begin = [&] {
+    host->load("gameplay");
+    for (int i = 0; i < 400; ++i) host->step();  // past the briefing
+  };
+  begin();
+  for (auto _ : state) {
+    host->step();
+    if (host->world().time().time_scale < 0.5f) {
+      state.PauseTiming();
+      begin();
+      state.ResumeTiming();
+    }
+  }
 }
 BENCHMARK(LevelFrame)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
 
