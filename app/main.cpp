@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
   cli.add_option("--script", script_file, "Play a script (see the README) and exit 0 when every expectation held");
   cli.add_option("--scene", scene, "Start at this scene (a name of the build order, or a scene file)");
   bool autoplay = false;
-  cli.add_flag("--autoplay", autoplay, "Play the whole ladder of levels, 0 to 14, and print a line per level");
+  cli.add_flag("--autoplay", autoplay,
+               "Play the whole ladder of levels, 0 to 14, from an empty store (in memory unless --data-dir is given), "
+               "and print a line per level");
   cli.add_flag("--stats", stats, "At exit, print frames run, mean and worst time per frame, and peak memory");
   std::string ad_fill;
   cli.add_option("--ad-fill", ad_fill,
@@ -101,7 +103,12 @@ int main(int argc, char** argv) {
     *into = *value;
   }
 
-  if (autoplay) furrow::set_log_echo(false);  // one line per level, not the game's own lines
+  if (autoplay) {
+    furrow::set_log_echo(false);  // one line per level, not the game's own lines
+    // The demo plays from an empty store of its own, never over a player's progress,
+    // unless a data folder is named.
+    if (data_dir.empty()) options.prefs_file = ":memory:";
+  }
   furrow::Host host(options);
   if (!host.start()) return 2;
   if (!(scene.empty() ? host.load_index(0) : host.load(scene))) return 2;
