@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "Autopilot.h"
+#include "Autoplay.h"
 #include "Host.h"
 #include "platform/core/Log.h"
 #include "platform/render/GameWindow.h"
@@ -79,6 +81,23 @@ void LevelFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(LevelFrame)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+// The whole ladder, 0 to 14, played by autoplay from an empty store: game seconds per wall second.
+void LadderAutoplay(benchmark::State& state) {
+  double game_seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto host = make_host();
+    host->load_index(0);
+    furrow::PlayerAutopilot pilot;
+    state.ResumeTiming();
+    int won = furrow::run_autoplay(*host, pilot, host->content_dir() / "walkthroughs", [](const std::string&) {});
+    if (won != 15) state.SkipWithError("the autoplay did not win every level");
+    game_seconds += static_cast<double>(host->world().time().frame) * furrow::kHeadlessFrameTime;
+  }
+  state.counters["game_s_per_wall_s"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(LadderAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void DrawnFrameOfLevel0(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
