@@ -87,6 +87,7 @@ SceneObject& World::new_object(std::string name, SceneObject* parent, bool awake
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
   }
+  ++structure_version_;
   Slot& slot = slots_[index];
   slot.object = std::make_unique<SceneObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
   SceneObject& obj = *slot.object;
@@ -111,6 +112,7 @@ SceneObject& World::create_dormant(std::string name, SceneObject* parent) {
 }
 
 void World::awaken(const std::vector<SceneObject*>& roots) {
+  ++structure_version_;
   std::vector<SceneObject*> order;
   std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
     o.awake_ = true;
@@ -151,6 +153,7 @@ void World::reparent(SceneObject& obj, SceneObject* parent, bool keep_world) {
     log_error("SCENE", "Can't make '" + obj.path() + "' a child of '" + parent->path() + "', which lies below it");
     return;
   }
+  ++structure_version_;
   Transform& t = obj.transform_;
   Vec3 pos = t.position();
   Quat rot = t.rotation();
@@ -225,6 +228,7 @@ SceneObject* World::find_path(std::string_view path) const {
 // ---- lifecycle ----
 
 void World::attach(SceneObject& obj, Behaviour& b) {
+  ++structure_version_;
   b.object_ = &obj;
   for (int l = 0; l < 3; ++l) {
     b.list_index_[l] = static_cast<int>(lists_[l].size());
@@ -606,6 +610,7 @@ void World::destroy_roots(const std::vector<ObjectId>& ids) {
 }
 
 void World::release(SceneObject& obj) {
+  ++structure_version_;
   for (auto& c : obj.components_) {
     Behaviour& b = *c;
     for (int l = 0; l < 3; ++l)

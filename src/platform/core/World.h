@@ -107,6 +107,9 @@ class World {
   std::vector<T*> find_components() const;
   // Calls fn for every awake object, depth first.
   void for_each_object(const std::function<void(SceneObject&)>& fn) const;
+  // Changes whenever an object or component is made, moved in the hierarchy,
+  // awakened or let go, so a facility can keep what it found in the tree until then.
+  std::uint64_t structure_version() const { return structure_version_; }
 
   // --- time and frames ---
   Time& time() { return time_; }
@@ -225,6 +228,7 @@ class World {
   // Hook lists; entries are nulled when a behaviour goes and compacted at the end of the frame.
   std::vector<Behaviour*> lists_[3];  // update, physics step, gui
   bool lists_dirty_ = false;
+  std::uint64_t structure_version_ = 0;
   std::vector<ObjectId> destroy_queue_;
   std::vector<RoutineEntry> routines_;
   std::uint64_t next_routine_id_ = 1;

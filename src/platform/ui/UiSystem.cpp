@@ -97,8 +97,14 @@ void UiSystem::rebuild(World& world) {
   elements_.clear();
   layers_.clear();
   pending_.clear();
+  if (roots_version_ != world.structure_version()) {
+    canvas_roots_.clear();
+    for (SceneObject* root : world.roots())
+      if (root->get_component_in_children<Canvas>(true)) canvas_roots_.push_back(root);
+    roots_version_ = world.structure_version();
+  }
   LayoutFrame none;
-  for (SceneObject* root : world.roots())
+  for (SceneObject* root : canvas_roots_)
     if (root->awake()) visit(*root, none, false);
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     Pending p = pending_[i];  // add_layer may add more

@@ -120,6 +120,10 @@ class UiSystem final : public FrameSystem {
   std::vector<UiLayer> layers_;
   std::vector<Pending> pending_;  // nested canvases, laid out as layers of their own
   Canvas* current_ = nullptr;
+  // The scene roots with a canvas somewhere below them, in scene order, as of
+  // the world's structure version `roots_version_`: the rest of the scene is not walked.
+  std::vector<SceneObject*> canvas_roots_;
+  std::uint64_t roots_version_ = ~std::uint64_t{0};
 };
 
 // The screen rectangle of an object below an active, enabled canvas, laid out
