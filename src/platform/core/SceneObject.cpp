@@ -10,6 +10,11 @@ namespace furrow {
 
 // ---- Transform ----
 
+void Transform::touch() {
+  ++change_count_;
+  owner_.world().note_pose_change();
+}
+
 void Transform::set_local_position(Vec3 p) {
   local_position_ = p;
   touch();

@@ -60,7 +60,7 @@ class Transform {
 
  private:
   friend class World;
-  void touch() { ++change_count_; }
+  void touch();
   SceneObject& owner_;
   Vec3 local_position_{};
   Quat local_rotation_{};

@@ -110,6 +110,8 @@ class World {
   // Changes whenever an object or component is made, moved in the hierarchy,
   // awakened or let go, so a facility can keep what it found in the tree until then.
   std::uint64_t structure_version() const { return structure_version_; }
+  // Changes whenever any object's own pose is set or it is re-parented.
+  std::uint64_t pose_version() const { return pose_version_; }
 
   // --- time and frames ---
   Time& time() { return time_; }
@@ -160,6 +162,7 @@ class World {
   }
 
   // --- used by SceneObject and Behaviour ---
+  void note_pose_change() { ++pose_version_; }
   void attach(SceneObject& obj, Behaviour& b);
   void reparent(SceneObject& obj, SceneObject* parent, bool keep_world);
   void object_activation_changed(SceneObject& obj);
@@ -229,6 +232,7 @@ class World {
   std::vector<Behaviour*> lists_[3];  // update, physics step, gui
   bool lists_dirty_ = false;
   std::uint64_t structure_version_ = 0;
+  std::uint64_t pose_version_ = 0;
   std::vector<ObjectId> destroy_queue_;
   std::vector<RoutineEntry> routines_;
   std::uint64_t next_routine_id_ = 1;

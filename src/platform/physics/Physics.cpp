@@ -225,6 +225,8 @@ struct PhysicsWorld::Impl {
   std::vector<Contact> current, previous, touching, leaves, enters;
   std::uint64_t next_serial = 1;
   int next_body_id = 1;
+  int static_leaves = 0;  // of the broadphase's static tree at its last rebuild
+  std::uint64_t seen_poses = ~std::uint64_t{0};  // the world's pose version after the last step
 
   Impl() {
     dynamics.setGravity(btVector3(0, -9.81f, 0));
@@ -690,7 +692,7 @@ struct PhysicsWorld::Impl {
   }
 
   // --- the step ---
-  void sync(float dt) {
+  void sync(const World& w, float dt) {
     for (RigidBody::Impl* b : pending_bodies) make_live(*b);
     pending_bodies.clear();
     for (Collider::Impl* c : pending_colliders) make_live(*c);
@@ -703,26 +705,9 @@ struct PhysicsWorld::Impl {
       if (slot < slots.size() && slots[slot] && slots[slot]->serial == serial) refresh(*slots[slot]);
     recheck.clear();
 
-    // Poses set by game code since the last step.
-    for (RigidBody::Impl* b : bodies) {
-      SceneObject& obj = b->owner->object();
-      std::uint64_t p = chain_print(obj, nullptr);
-      if (p == b->print) continue;
-      b->print = p;
-      teleport(*b, pose_of(obj));
-      b->written = b->body->getWorldTransform();
-      int d = depth_of(obj);
-      if (d != b->depth) {
-        b->depth = d;
-        order_dirty = true;
-      }
-    }
+    // Poses set by game code since the last step (none: the scans are skipped).
+    if (w.pose_version() != seen_poses) find_moved();
     if (order_dirty) sort_bodies();
-    for (Collider::Impl* c : slots) {
-      if (!c) continue;
-      const SceneObject* stop = c->body ? &c->body->owner->object() : nullptr;
-      if (chain_print(c->owner->object(), stop) != c->print) refresh(*c);
-    }
 
     for (RigidBody::Impl* b : bodies) {
       if (b->owner->is_kinematic != b->built_kinematic) b->shape_dirty = true;
@@ -745,6 +730,27 @@ struct PhysicsWorld::Impl {
       if (b->triggers.empty()) continue;
       const btTransform base = object_pose(*b);
       for (Collider::Impl* t : b->triggers) t->object->setWorldTransform(base * t->offset);
+    }
+  }
+
+  void find_moved() {
+    for (RigidBody::Impl* b : bodies) {
+      SceneObject& obj = b->owner->object();
+      std::uint64_t p = chain_print(obj, nullptr);
+      if (p == b->print) continue;
+      b->print = p;
+      teleport(*b, pose_of(obj));
+      b->written = b->body->getWorldTransform();
+      int d = depth_of(obj);
+      if (d != b->depth) {
+        b->depth = d;
+        order_dirty = true;
+      }
+    }
+    for (Collider::Impl* c : slots) {
+      if (!c) continue;
+      const SceneObject* stop = c->body ? &c->body->owner->object() : nullptr;
+      if (chain_print(c->owner->object(), stop) != c->print) refresh(*c);
     }
   }
 
@@ -881,10 +887,24 @@ struct PhysicsWorld::Impl {
     if (hi.body.valid()) deliver(hi.body, lo.object);
   }
 
+  // Bounds that have not moved for a couple of steps settle into the broadphase's
+  // static tree, which re-inserts a few of them each step. A large collider (the
+  // ground) then drags a long chain of wide nodes through that tree, and every
+  // moving body's query walks it. Rebuilding the static tree top-down whenever its
+  // membership changes keeps it balanced, so a query costs the log of its size.
+  void rebalance_static_tree() {
+    btDbvt& fixed = broadphase.m_sets[1];
+    if (fixed.m_leaves == static_leaves) return;
+    fixed.optimizeTopDown(8);  // splits down to groups of 8, whose bottom-up pairing costs little
+    static_leaves = fixed.m_leaves;
+  }
+
   void step(World& w, float dt) {
-    sync(dt);
+    sync(w, dt);
     dynamics.stepSimulation(dt, 0);
+    rebalance_static_tree();
     write_back();
+    seen_poses = w.pose_version();
     gather_contacts();
     diff();
     // Handlers may switch colliders off or on; `leaves` and `enters` are not touched until the next step.
