@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the game's small sounds (16-bit mono WAV, 22050 Hz) into content/sounds:
+"""Writes the game's small sounds (16-bit mono WAV at the mixer's 44100 Hz, so loading them needs no resampling) into content/sounds:
 a rising start chime and a short looping tune for the menus."""
 import math
 import pathlib
 import struct
 import wave
 
-RATE = 22050
+RATE = 44100
 here = pathlib.Path(__file__).resolve().parent.parent / "content" / "sounds"
 
 def note(freq, seconds, volume=0.35):
