@@ -160,5 +160,28 @@ TEST_F(HitTest, ANestedCanvasDrawsAsItsOwnLayer) {
   EXPECT_EQ(clicks(), (std::vector<int>{1, 2}));
 }
 
+TEST_F(HitTest, CanvasesMadeOrMovedDuringPlayAreReachedAtOnce) {
+  // The GUI pass remembers which scene roots hold canvases; that must follow the scene as it changes.
+  f.load(R"({"objects": [{"name": "Log", "components": [{"class": "ClickLog"}]},
+    {"name": "Shelf", "children": [{"name": "Hidden", "components": [{"class": "Canvas"}], "children": [)" +
+         button("Moved", 1) + R"(]}]}]})");
+  EXPECT_EQ(f.ui().hit_test(f.world(), 400, 300).button, &f.get<Button>("Shelf/Hidden/Moved"));
+  // A canvas that arrives later, under a root of its own, draws above (a higher order).
+  f.load(R"({"objects": [{"name": "Late", "components": [{"class": "Canvas", "sorting_order": 4}], "children": [)" +
+         button("New", 2) + "]}]}");
+  f.click(400, 300);
+  EXPECT_EQ(clicks(), std::vector<int>{2});
+  // Taking the canvas out from under its root (a root of its own now) keeps it reachable.
+  f.get<Canvas>("Late").set_enabled(false);
+  f.at("Shelf/Hidden").transform().set_parent(nullptr);
+  f.click(400, 300);
+  EXPECT_EQ(clicks(), (std::vector<int>{2, 1}));
+  // A canvas component added to a plain object makes that root a layer too.
+  f.load(R"({"objects": [{"name": "Bare", "children": [)" + button("Added", 3) + "]}]}");
+  f.at("Bare").add_component<Canvas>().sorting_order = 9;
+  f.click(400, 300);
+  EXPECT_EQ(clicks(), (std::vector<int>{2, 1, 3}));
+}
+
 }  // namespace
 }  // namespace furrow
