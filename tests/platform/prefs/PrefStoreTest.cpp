@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 
+#include "ChildProcess.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -22,6 +23,8 @@ namespace furrow {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::in_child;
+using testing::kNobody;
 
 struct StoreDir : ::testing::Test {
   fs::path dir = fs::temp_directory_path() /
@@ -190,33 +193,6 @@ TEST_F(StoreDir, AnEmptyFileIsAnEmptyStore) {
   EXPECT_TRUE(log.lines().empty());
 }
 
-// Runs `child` in a forked process and returns the report it wrote.
-std::string in_child(const std::function<std::string()>& child) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string report = child();
-    std::size_t off = 0;
-    while (off < report.size()) {
-      ssize_t n = ::write(fds[1], report.data() + off, report.size() - off);
-      if (n <= 0) ::_exit(2);
-      off += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string report;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << status;
-  return report;
-}
-
 std::string log_text(const LogCapture& log) {
   std::string text;
   for (const std::string& line : log.lines()) text += line + "\n";
@@ -236,7 +212,7 @@ TEST_F(StoreDir, AStoreThatCannotBeWrittenKeepsValuesForTheRunAndSaysSo) {
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
   std::string report = in_child([&] {
-    if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("no-uid");
+    if (as_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return std::string("no-uid");
     LogCapture log;
     std::string r;
     {
