@@ -248,8 +248,9 @@ TEST_F(StoreDir, AFullDiskReportsEveryValueItCouldNotSave) {
     s->set_int("PlayerCoin", 250);
   }
   const rlim_t limit = fs::file_size(file) + 2 * page_size_of(file);
-  const int count = 60;
-  auto key = [](int i) { return "V" + std::to_string(i) + "L-" + std::string(200, 'x'); };
+  // Long keys fill the pages in a few writes: every write is synced, and syncs are slow on a busy disk.
+  const int count = 12;
+  auto key = [](int i) { return "V" + std::to_string(i) + "L-" + std::string(1000, 'x'); };
   std::string report = in_child([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit lim{limit, limit};
