@@ -27,9 +27,8 @@ using testing::in_child;
 using testing::kNobody;
 
 struct StoreDir : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 ("furrow-prefs-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir = fs::temp_directory_path() / ("furrow-prefs-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path file = dir / "prefs.sqlite";
   void SetUp() override {
     set_log_echo(false);
@@ -201,40 +200,66 @@ std::string log_text(const LogCapture& log) {
 
 // The file and its folder can't be written: as root (who writes through permissions)
 // the child becomes `nobody` before it opens the store, as anyone else it meets them.
+// A whole file is read and each write fails; a damaged one can't be moved aside either,
+// so play goes on in memory with the values still readable in it.
 TEST_F(StoreDir, AStoreThatCannotBeWrittenKeepsValuesForTheRunAndSaysSo) {
-  {
-    auto s = SqlitePrefStore::open(file);
-    s->set_int("lock", 4);
-    s->set_int("PlayerCoin", 250);
-  }
-  bool as_root = ::geteuid() == 0;
-  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
-  std::string report = in_child([&] {
-    if (as_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return std::string("no-uid");
-    LogCapture log;
-    std::string r;
+  struct Case {
+    const char* what;
+    bool damaged;
+    std::vector<std::string> logged;  // {file} is the store's path
+  };
+  const Case cases[] = {
+      {"whole",
+       false,
+       {"PREFS: store '{file}' is read-only", "could not save 'lock' = 5 to '{file}' (",
+        "values never saved to '{file}': 'lock' = 5"}},
+      {"damaged",
+       true,
+       {"PREFS: store '{file}' can't be used (", "and can't be moved aside", "playing with a store kept in memory",
+        "could not save 'lock' = 5 to '{file}': the store is kept in memory only"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
     {
       auto s = SqlitePrefStore::open(file);
-      r += "lock=" + std::to_string(s->get_int("lock")) + " coins=" + std::to_string(s->get_int("PlayerCoin"));
-      bool saved = s->set_int("lock", 5);
-      r += " set=" + std::to_string(saved) + " now=" + std::to_string(s->get_int("lock")) + "\n";
+      s->set_int("lock", 4);
+      s->set_int("PlayerCoin", 250);
     }
-    return r + log_text(log);
-  });
-  if (report == "no-uid") GTEST_SKIP() << "this machine has no way to drop root for the child (setuid failed)";
-  EXPECT_NE(report.find("lock=4 coins=250 set=0 now=5\n"), std::string::npos)
-      << "the saved values are read, the write fails and holds for the run:\n"
-      << report;
-  EXPECT_NE(report.find("PREFS: store '" + file.string() + "' is read-only"), std::string::npos) << report;
-  EXPECT_NE(report.find("could not save 'lock' = 5 to '" + file.string() + "'"), std::string::npos) << report;
-  EXPECT_NE(report.find("values never saved to '" + file.string() + "': 'lock' = 5"), std::string::npos) << report;
-  fs::permissions(dir, fs::perms::owner_all);
-  auto s = SqlitePrefStore::open(file);
-  EXPECT_FALSE(s->moved_aside());
-  EXPECT_EQ(s->get_int("lock"), 4);
-  EXPECT_EQ(s->get_int("PlayerCoin"), 250);
+    if (c.damaged) fs::resize_file(file, 2 * page_size_of(file) + 100);  // inside the key index
+    bool as_root = ::geteuid() == 0;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    std::string report = in_child([&] {
+      if (as_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return std::string("no-uid");
+      LogCapture log;
+      std::string r;
+      {
+        auto s = SqlitePrefStore::open(file);
+        r += "lock=" + std::to_string(s->get_int("lock")) + " coins=" + std::to_string(s->get_int("PlayerCoin"));
+        bool saved = s->set_int("lock", 5);
+        r += " set=" + std::to_string(saved) + " now=" + std::to_string(s->get_int("lock")) + "\n";
+      }
+      return r + log_text(log);
+    });
+    if (report == "no-uid") GTEST_SKIP() << "this machine has no way to drop root for the child (setuid failed)";
+    EXPECT_NE(report.find("lock=4 coins=250 set=0 now=5\n"), std::string::npos)
+        << "the saved values are read, the write fails and holds for the run:\n"
+        << report;
+    for (std::string fragment : c.logged) {
+      for (std::size_t p; (p = fragment.find("{file}")) != std::string::npos;) fragment.replace(p, 6, file.string());
+      EXPECT_NE(report.find(fragment), std::string::npos) << fragment << "\n" << report;
+    }
+    // The next run may write: a damaged file is moved aside now, keeping its values.
+    fs::permissions(dir, fs::perms::owner_all);
+    auto s = SqlitePrefStore::open(file);
+    EXPECT_EQ(s->moved_aside().has_value(), c.damaged);
+    EXPECT_EQ(s->get_int("lock"), 4);
+    EXPECT_EQ(s->get_int("PlayerCoin"), 250);
+  }
 }
 
 // A full disk, for real: the child may not grow any file past a few pages, so the
