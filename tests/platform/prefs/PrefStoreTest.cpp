@@ -27,8 +27,9 @@ using testing::in_child;
 using testing::kNobody;
 
 struct StoreDir : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("furrow-prefs-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir = fs::temp_directory_path() /
+                 ("furrow-prefs-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path file = dir / "prefs.sqlite";
   void SetUp() override {
     set_log_echo(false);
