@@ -57,10 +57,12 @@ TEST(ShippedSceneFaults, ATruncatedSceneNamesFileAndPlaceAndStartsNothing) {
   const std::string head = "SCENE: [" + label + "] not valid JSON: parse error at line ";
   std::size_t line = 1, column = 1;  // where the cut text ends
   for (std::size_t cut = 0; cut < text.size(); ++cut) {
-    if (cut > 0 && text[cut - 1] == '\n')
-      ++line, column = 1;
-    else if (cut > 0)
+    if (cut > 0 && text[cut - 1] == '\n') {
+      ++line;
+      column = 1;
+    } else if (cut > 0) {
       ++column;
+    }
     if (text.find_first_not_of(" \t\r\n", cut) == std::string::npos) break;  // only white space is cut off
     f.log().clear();
     bool loaded = load_scene_text(f.world(), std::string_view(text).substr(0, cut), label, &library);
@@ -221,11 +223,12 @@ TEST(ShippedSceneFaults, EachMissingReferenceNamesFileObjectAndFieldAndStartsNot
     SCOPED_TRACE(c.loaded + " with " + c.broken + " broken");
     const std::string shipped = content_text(c.broken);
     const json doc = json::parse(shipped);
-    // As shipped, the file builds; an error names the file loaded and the template it is in.
+    // As shipped, the file builds.
     {
       ContentLibrary library(content);
       ASSERT_TRUE(builds(f.world(), library, c.loaded)) << f.log().lines().front();
     }
+    // An error names the file loaded and, after it, the template that holds the fault.
     const std::string file = c.loaded == c.broken ? c.loaded : c.loaded + " > " + c.broken;
     ContentLibrary shipped_library(FURROW_CONTENT_SOURCE_DIR);
     for (const Rename& r : ReferenceFinder(shipped_library).find(doc)) {
