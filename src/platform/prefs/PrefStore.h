@@ -49,8 +49,8 @@ class SqlitePrefStore final : public PrefStore {
   SqlitePrefStore() = default;
   bool open_database(const std::filesystem::path& file, std::string& why);
   bool write(const std::string& key, int value, std::string& why);
-  // Saves the values read from a damaged store into the fresh one.
-  void keep(const std::map<std::string, int, std::less<>>& kept);
+  // Saves the values read from a damaged store into the fresh one; false (why) when it could not.
+  bool keep(const std::map<std::string, int, std::less<>>& kept, std::string& why);
   void close();
 
   std::filesystem::path file_;

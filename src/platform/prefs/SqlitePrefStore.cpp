@@ -64,6 +64,20 @@ std::map<std::string, int, std::less<>> salvage(const fs::path& file) {
   return found;
 }
 
+// Moves the journal and WAL files that go with a store file along with it.
+void move_side_files(const fs::path& from, const fs::path& to) {
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    fs::path side = from;
+    side += suffix;
+    std::error_code ec;
+    if (fs::exists(side, ec)) {
+      fs::path side_to = to;
+      side_to += suffix;
+      fs::rename(side, side_to, ec);
+    }
+  }
+}
+
 }  // namespace
 
 fs::path default_data_dir() {
@@ -181,20 +195,14 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file) {
   if (exists && fs::is_regular_file(file, ec)) kept = salvage(file);
   if (exists) {
     // Keep the unusable file for whoever wants to look at it; never delete it.
-    fs::path aside = file;
-    aside += ".unusable-" + timestamp();
+    // A name of its own, never one an older unusable file has (rename would replace that one).
+    const std::string base = file.string() + ".unusable-" + timestamp();
+    fs::path aside = base;
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(base + "-journal", ec); ++n)
+      aside = base + "-" + std::to_string(n);
     fs::rename(file, aside, ec);
     if (!ec) {
-      for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        fs::path side = file;
-        side += suffix;
-        std::error_code ec2;
-        if (fs::exists(side, ec2)) {
-          fs::path side_aside = aside;
-          side_aside += suffix;
-          fs::rename(side, side_aside, ec2);
-        }
-      }
+      move_side_files(file, aside);
       log_error(kTag, "store '" + file.string() + "' can't be used (" + first_why + "); moved it to '" +
                           aside.string() + "' and starting with " +
                           (kept.empty() ? std::string("an empty store")
@@ -202,9 +210,21 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file) {
       s->moved_aside_ = aside;
       if (s->open_database(file, why)) {
         s->persistent_ = true;
-        s->keep(kept);
-        return s;
+        if (s->keep(kept, why)) return s;
+        s->close();
       }
+      // Without a fresh store holding what was kept, the next run would start from nothing:
+      // put the old file back to be read again then, and play in memory now.
+      std::error_code ec2;
+      for (const char* suffix : {"", "-journal"}) fs::remove(fs::path(file.string() + suffix), ec2);
+      fs::rename(aside, file, ec2);
+      if (!ec2) {
+        move_side_files(aside, file);
+        s->moved_aside_.reset();
+      }
+      log_error(kTag, "could not start a fresh store at '" + file.string() + "' (" + why + "); " +
+                          (ec2 ? "the old file stays at '" + aside.string() + "'"
+                               : std::string("put the old file back, to be read again next time")));
     } else {
       log_error(kTag, "store '" + file.string() + "' can't be used (" + first_why + ") and can't be moved aside (" +
                           ec.message() + ")");
@@ -219,22 +239,19 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file) {
   return s;
 }
 
-void SqlitePrefStore::keep(const std::map<std::string, int, std::less<>>& kept) {
-  if (kept.empty()) return;
-  values_.insert(kept.begin(), kept.end());
-  // One transaction for all of them; what it can't save is saved with the next write.
-  std::string why;
+bool SqlitePrefStore::keep(const std::map<std::string, int, std::less<>>& kept, std::string& why) {
+  if (kept.empty()) return true;
+  // One transaction for all of them.
   bool saved = exec(db_, "BEGIN IMMEDIATE", why);
   for (auto it = kept.begin(); saved && it != kept.end(); ++it) saved = write(it->first, it->second, why);
   saved = saved && exec(db_, "COMMIT", why);
   if (!saved) {
     std::string ignored;
     exec(db_, "ROLLBACK", ignored);
-    unsaved_.insert(kept.begin(), kept.end());
-    log_error(kTag, "could not save the " + std::to_string(kept.size()) + " values kept from the old store to '" +
-                        file_.string() + "' (" + why +
-                        "); they hold for this run and saving is tried again with the next write");
+    return false;
   }
+  values_.insert(kept.begin(), kept.end());
+  return true;
 }
 
 bool SqlitePrefStore::has_key(std::string_view key) { return values_.find(key) != values_.end(); }

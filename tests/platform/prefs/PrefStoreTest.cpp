@@ -185,6 +185,26 @@ TEST_F(StoreDir, AnUnusableFileIsMovedAsideKeepingWhatCanBeRead) {
   }
 }
 
+// Two unusable files met within the same second are both kept.
+TEST_F(StoreDir, AnUnusableFileNeverReplacesOneMovedAsideBefore) {
+  std::set<fs::path> aside;
+  for (const char* garbage : {"first", "second", "third"}) {
+    std::ofstream(file, std::ios::trunc) << std::string(5000, garbage[0]);
+    auto s = SqlitePrefStore::open(file);
+    ASSERT_TRUE(s->moved_aside());
+    aside.insert(*s->moved_aside());
+    s.reset();
+    fs::remove(file);
+  }
+  ASSERT_EQ(aside.size(), 3u);
+  std::set<char> kept;
+  for (const fs::path& p : aside) {
+    std::ifstream in(p);
+    kept.insert(static_cast<char>(in.get()));
+  }
+  EXPECT_EQ(kept, (std::set<char>{'f', 's', 't'}));
+}
+
 TEST_F(StoreDir, AnEmptyFileIsAnEmptyStore) {
   std::ofstream{file};
   LogCapture log;
@@ -324,6 +344,47 @@ TEST_F(StoreDir, AFullDiskReportsEveryValueItCouldNotSave) {
     }
   }
   EXPECT_TRUE(restart.lines().empty());
+}
+
+// A damaged store on a full disk: no fresh store can be made, so the old file goes
+// back where it was and play goes on in memory with what could be read from it; the
+// next run on a good disk reads it again and keeps those values.
+TEST_F(StoreDir, ADamagedStoreOnAFullDiskIsPutBackForTheNextRun) {
+  {
+    auto s = SqlitePrefStore::open(file);
+    s->set_int("lock", 4);
+    s->set_int("PlayerCoin", 250);
+  }
+  fs::resize_file(file, 2 * page_size_of(file) + 100);  // inside the key index
+  std::string report = in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{100, 100};  // not even the journal of the first write fits
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("no-limit");
+    LogCapture log;
+    std::string r;
+    {
+      auto s = SqlitePrefStore::open(file);
+      r += "lock=" + std::to_string(s->get_int("lock")) + " coins=" + std::to_string(s->get_int("PlayerCoin"));
+      bool saved = s->set_int("lock", 5);
+      r += " set=" + std::to_string(saved) + " aside=" + std::to_string(s->moved_aside().has_value()) + "\n";
+    }
+    return r + log_text(log);
+  });
+  ASSERT_NE(report, "no-limit");
+  EXPECT_NE(report.find("lock=4 coins=250 set=0 aside=0\n"), std::string::npos) << report;
+  for (const std::string& fragment : {"could not start a fresh store at '" + file.string() + "'",
+                                      std::string("put the old file back, to be read again next time"),
+                                      "could not save 'lock' = 5 to '" + file.string() + "'"})
+    EXPECT_NE(report.find(fragment), std::string::npos) << fragment << "\n" << report;
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u) << "only the old file, back in its place";
+
+  auto s = SqlitePrefStore::open(file);
+  EXPECT_TRUE(s->moved_aside());
+  EXPECT_EQ(s->get_int("lock"), 4);
+  EXPECT_EQ(s->get_int("PlayerCoin"), 250);
+  EXPECT_EQ(SqlitePrefStore::open(file)->get_int("PlayerCoin"), 250) << "and the fresh store has them";
 }
 
 // A child process writes an increasing counter and is killed at a random moment,
