@@ -63,6 +63,7 @@ std::string with_file(std::string text, const fs::path& file) {
 
 TEST(DamagedStore, TheGameGoesOnKeepsWhatItCanAndReportsWhatItCannotSave) {
   const Case cases[] = {
+      // SQLite's pages of 4096 bytes: page 2 holds the rows, page 3 the key index.
       {"truncated inside the key index",
        Run::Here,
        false,
