@@ -178,6 +178,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file) {
   if (!memory) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    // SQLite takes an empty file for an empty store; a store cut to nothing is one too, but it is said.
+    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0)
+      log_warning(kTag, "store '" + file.string() + "' is an empty file: starting with an empty store");
   }
   if (s->open_database(file, why)) {
     s->persistent_ = !memory;

@@ -205,10 +205,19 @@ TEST_F(StoreDir, AnUnusableFileNeverReplacesOneMovedAsideBefore) {
   EXPECT_EQ(kept, (std::set<char>{'f', 's', 't'}));
 }
 
-TEST_F(StoreDir, AnEmptyFileIsAnEmptyStore) {
-  std::ofstream{file};
+// A store cut to nothing is an empty store (SQLite can't tell it from a new one), and the log says so.
+TEST_F(StoreDir, AStoreCutToNothingIsAnEmptyStoreAndSaysSo) {
+  fill_store(file, 20);
+  fs::resize_file(file, 0);
+  {
+    LogCapture log;
+    auto s = SqlitePrefStore::open(file);
+    EXPECT_TRUE(
+        log.contains("PREFS: warning: store '" + file.string() + "' is an empty file: starting with an empty store"));
+    EXPECT_EQ(s->size(), 0u);
+    EXPECT_TRUE(s->set_int("lock", 2));
+  }
   LogCapture log;
-  EXPECT_TRUE(SqlitePrefStore::open(file)->set_int("lock", 2));
   EXPECT_EQ(SqlitePrefStore::open(file)->get_int("lock"), 2);
   EXPECT_TRUE(log.lines().empty());
 }
