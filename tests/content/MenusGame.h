@@ -1,5 +1,5 @@
 // The game as shipped, for the menu walkthroughs: the real content and build
-// order, a fresh in-memory store, and a loopback server that serves the demo
+// order, a fresh in-memory store (or a data folder), and a loopback server that serves the demo
 // promotion files of content/promo the way tools/promo_server.py does.
 #pragma once
 
@@ -35,7 +35,8 @@ inline std::filesystem::path content_file(const std::string& relative) {
 
 class MenusGame {
  public:
-  MenusGame() {
+  // A fresh in-memory store, or the store the game keeps in `data_dir`.
+  explicit MenusGame(const std::filesystem::path& data_dir = {}) {
     set_log_echo(false);
     // The promotion rotations last for one program run: each game here is a fresh run.
     CrossPromo::pickGame = 0;
@@ -52,8 +53,8 @@ class MenusGame {
                    read_text(content_file(std::string("promo/pictures/") + png + ".png")), "image/png");
     HostOptions o;
     o.content_dir = FURROW_CONTENT_SOURCE_DIR;
-    o.data_dir = ::testing::TempDir();
-    o.prefs_file = ":memory:";
+    o.data_dir = data_dir.empty() ? std::filesystem::path(::testing::TempDir()) : data_dir;
+    if (data_dir.empty()) o.prefs_file = ":memory:";
     o.promo_servers = {server.origin(), server.origin()};
     host = std::make_unique<Host>(o);
     EXPECT_TRUE(host->start());

@@ -1,6 +1,7 @@
 // The preference store: saved integers under case-sensitive keys. The SQLite
 // store writes each value durably before the call returns; a file it cannot
-// use is moved aside (with a logged error) and play starts on an empty store.
+// use is moved aside (with a logged error) and play starts on a fresh store
+// holding whatever values could still be read from the old one.
 #pragma once
 
 #include <filesystem>
@@ -28,7 +29,8 @@ class PrefStore {
 class SqlitePrefStore final : public PrefStore {
  public:
   // Opens (or creates) the store file; ":memory:" gives a store that lives in memory only.
-  // Never fails: an unusable file is moved aside, an unusable place gives a store kept in memory.
+  // Never fails: an unusable file is moved aside (its readable values kept), an unusable place
+  // gives a store kept in memory.
   static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& file);
   ~SqlitePrefStore() override;
 
@@ -47,6 +49,8 @@ class SqlitePrefStore final : public PrefStore {
   SqlitePrefStore() = default;
   bool open_database(const std::filesystem::path& file, std::string& why);
   bool write(const std::string& key, int value, std::string& why);
+  // Saves the values read from a damaged store into the fresh one; false (why) when it could not.
+  bool keep(const std::map<std::string, int, std::less<>>& kept, std::string& why);
   void close();
 
   std::filesystem::path file_;

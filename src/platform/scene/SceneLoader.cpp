@@ -30,13 +30,14 @@ struct PendingRef {
   std::string expected;
   const Scope* scope;
   SceneObject* owner;
-  std::string where;  // "Class.field[2]"
+  std::string where;        // "Class.field[2]"
+  const std::string* file;  // the file the reference is written in
 };
 
 class Builder final : public LoadSink {
  public:
   Builder(World& world, std::string label, ContentLibrary* library)
-      : world_(world), label_(std::move(label)), library_(library ? library : g_default_library) {}
+      : world_(world), label_(std::move(label)), file_(&label_), library_(library ? library : g_default_library) {}
 
   // Builds every object of a document; roots are appended to `roots`.
   void build_document(const json& doc, Scope& scope, SceneObject* parent, std::vector<SceneObject*>& roots) {
@@ -58,14 +59,14 @@ class Builder final : public LoadSink {
     for (PendingRef& r : pending_) {
       SceneObject* target = resolve(r.path, *r.scope, *r.owner);
       if (!target) {
-        located_error(*r.owner, r.where, "no object at path '" + r.path + "'");
+        located_error(*r.file, *r.owner, r.where, "no object at path '" + r.path + "'");
       } else if (!r.bind(*target)) {
-        located_error(*r.owner, r.where, "'" + r.path + "' has no " + r.expected);
+        located_error(*r.file, *r.owner, r.where, "'" + r.path + "' has no " + r.expected);
       }
     }
     pending_.clear();
-    for (Behaviour* b : built_) {
-      b->check_loaded([&](const std::string& reason) { located_error(b->object(), b->type().name, reason); });
+    for (auto [b, file] : built_) {
+      b->check_loaded([&](const std::string& reason) { located_error(*file, b->object(), b->type().name, reason); });
     }
     for (const std::string& e : errors_) log_line(e);
     return errors_.empty();
@@ -88,7 +89,7 @@ class Builder final : public LoadSink {
   void defer_ref(const std::string& path, std::function<bool(SceneObject&)> bind, std::string expected) override {
     std::string where = std::string(*cls_) + "." + field_;
     for (const std::string& s : segments_) where += s;
-    pending_.push_back({path, std::move(bind), std::move(expected), scope_, obj_, std::move(where)});
+    pending_.push_back({path, std::move(bind), std::move(expected), scope_, obj_, std::move(where), file_});
   }
   std::shared_ptr<const json> load_template(const std::string& name) override {
     if (!library_) {
@@ -105,12 +106,17 @@ class Builder final : public LoadSink {
 
  private:
   void file_error(const std::string& reason) { errors_.push_back("SCENE: [" + label_ + "] " + reason); }
+  // Errors name the file being loaded and, for what a template it uses holds, that template
+  // ("[scenes/gameplay.scene.json > levels/level04.json]"); object paths are from the scene's roots.
+  void located_error(const std::string& file, SceneObject& obj, const std::string& where, const std::string& reason) {
+    errors_.push_back("SCENE: [" + file + "] /" + obj.path() + (where.empty() ? "" : " " + where) + ": " + reason);
+  }
   void located_error(SceneObject& obj, const std::string& where, const std::string& reason) {
-    errors_.push_back("SCENE: [" + label_ + "] /" + obj.path() + (where.empty() ? "" : " " + where) + ": " + reason);
+    located_error(*file_, obj, where, reason);
   }
   void object_error(SceneObject* parent, const std::string& at, const std::string& reason) {
     std::string p = parent ? "/" + parent->path() + " " : "";
-    errors_.push_back("SCENE: [" + label_ + "] " + p + at + ": " + reason);
+    errors_.push_back("SCENE: [" + *file_ + "] " + p + at + ": " + reason);
   }
 
   static bool read_vec3(const json& j, Vec3& out) {
@@ -148,7 +154,11 @@ class Builder final : public LoadSink {
         return nullptr;
       }
       Scope& inner = new_scope(&scope);
-      obj = build_object((*doc)["objects"][0], parent, inner, use->get<std::string>());
+      const std::string* outer_file = file_;
+      files_.push_back(*file_ + " > " + use->get<std::string>());
+      file_ = &files_.back();
+      obj = build_object((*doc)["objects"][0], parent, inner, "objects[0]");
+      file_ = outer_file;
       --depth_;
       if (!obj) return nullptr;
       inner.roots.emplace_back(obj->name(), obj);
@@ -230,7 +240,7 @@ class Builder final : public LoadSink {
     }
     std::unique_ptr<Behaviour> b = info->create();
     Behaviour& ref = obj.add_component(std::move(b));
-    built_.push_back(&ref);
+    built_.emplace_back(&ref, file_);
     obj_ = &obj;
     cls_ = &info->name;
     scope_ = &scope;
@@ -289,10 +299,12 @@ class Builder final : public LoadSink {
 
   World& world_;
   std::string label_;
+  const std::string* file_;        // the file being read: the label, or a template it uses
+  std::deque<std::string> files_;  // the names of used templates, as errors show them
   ContentLibrary* library_;
   std::deque<Scope> scopes_;
   std::vector<PendingRef> pending_;
-  std::vector<Behaviour*> built_;
+  std::vector<std::pair<Behaviour*, const std::string*>> built_;  // and the file each is written in
   std::vector<std::string> errors_;
   int depth_ = 0;
   // The field being loaded.
@@ -328,12 +340,81 @@ bool is_safe_content_name(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// Where the parser is in the document, as a JSON pointer ("/objects/2/children/0"):
+// the members and elements it has started and not finished.
+class JsonPosition {
+ public:
+  bool on_event(json::parse_event_t event, const json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start: frames_.push_back({false, 0, {}, false}); break;
+      case json::parse_event_t::array_start: frames_.push_back({true, 0, {}, false}); break;
+      case json::parse_event_t::key:
+        frames_.back().key = parsed.get<std::string>();
+        frames_.back().pending = true;
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        frames_.pop_back();
+        finished_value();
+        break;
+      case json::parse_event_t::value: finished_value(); break;
+    }
+    return true;
+  }
+
+  std::string pointer() const {
+    std::string p;
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+      const Frame& f = frames_[i];
+      bool inner = i + 1 < frames_.size();  // a member or element being read is a container
+      if (f.array && inner) p += "/" + std::to_string(f.index);
+      else if (!f.array && (inner || f.pending)) p += "/" + escaped(f.key);
+    }
+    return p;
+  }
+
+ private:
+  struct Frame {
+    bool array;
+    std::size_t index;  // elements finished
+    std::string key;    // the member being read, when pending
+    bool pending;
+  };
+  void finished_value() {
+    if (frames_.empty()) return;
+    if (frames_.back().array) ++frames_.back().index;
+    else frames_.back().pending = false;
+  }
+  static std::string escaped(const std::string& key) {
+    std::string out;
+    for (char ch : key) {
+      if (ch == '~') out += "~0";
+      else if (ch == '/') out += "~1";
+      else out += ch;
+    }
+    return out;
+  }
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 std::shared_ptr<const json> parse_scene_text(std::string_view text, const std::string& label) {
+  JsonPosition position;
   try {
-    return std::make_shared<const json>(json::parse(text.begin(), text.end()));
-  } catch (const json::parse_error& e) {
+    return std::make_shared<const json>(
+        json::parse(text.begin(), text.end(),
+                    [&](int, json::parse_event_t event, json& parsed) { return position.on_event(event, parsed); }));
+  } catch (const json::exception& e) {  // a parse error, or a number too large (out of range)
     std::string what = e.what();
-    if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    // "parse error at line 3, column 7: ..." names the place; the pointer names the member it is in.
+    std::string pointer = position.pointer();
+    std::string in = ", in " + (pointer.empty() ? std::string("the top level") : pointer);
+    if (auto colon = what.find(": "); colon != std::string::npos) what.insert(colon, in);
+    else what += in;
     log_line("SCENE: [" + label + "] not valid JSON: " + what);
     return nullptr;
   }

@@ -1,6 +1,7 @@
 // Scene and template files: JSON trees of objects with their components and
-// fields. A file that fails to load reports every error (file, object path,
-// field, reason) and leaves nothing of itself in the world.
+// fields. A file that fails to load reports every error (file, and the used
+// template that holds it, object path, field, reason) and leaves nothing of
+// itself in the world.
 //
 //   {"objects": [
 //     {"name": "Tractor", "tag": "Player", "id": "tractor",
@@ -51,7 +52,8 @@ class ContentLibrary {
 // True for names like "templates/bus.json": no absolute paths, no "..", plain characters.
 bool is_safe_content_name(std::string_view name);
 
-// Parses JSON text; nullptr after logging "SCENE: [label] ..." with the line and column.
+// Parses JSON text; nullptr after logging "SCENE: [label] ..." with the line, the column and
+// the member the fault is in (a JSON pointer, "/objects/2/children/0").
 std::shared_ptr<const nlohmann::json> parse_scene_text(std::string_view text, const std::string& label);
 
 // Builds the objects of a scene document dormant, with references resolved.
