@@ -14,9 +14,17 @@ void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, 
   pickGame = pickGame < countAds ? pickGame + 1 : 1;
   const std::string& self = world().app().app_id();
   std::size_t place = 0;
+  int taken = 0;
   for (const XmlNode& game : games) {
     ++place;
     if (entry_id(game, "game", place) != pickGame) continue;
+    if (++taken > kMaxEntriesPerNumber) {
+      log_warning("PROMO", type().name + " on '" + object().path() + "': " + catalogue_address() + ": more than " +
+                               std::to_string(kMaxEntriesPerNumber) + " games carry number " +
+                               std::to_string(static_cast<int>(pickGame)) + "; game element " + std::to_string(place) +
+                               " and later ones are not taken");
+      return;
+    }
     promoText = entry_text(game, "promoText", place);
     thumbURL = entry_text(game, "thumbURL", place);
     link = entry_text(game, "Link", place);

@@ -12,6 +12,11 @@ namespace furrow {
 class CanvasGroup;
 
 class PromoDisplay : public CatalogueReader {
+ public:
+  // Every entry taken starts a picture download: a file that gives one number
+  // to thousands of games must not start thousands of downloads.
+  static constexpr int kMaxEntriesPerNumber = 8;
+
  protected:
   PromoDisplay();
 
@@ -20,6 +25,7 @@ class PromoDisplay : public CatalogueReader {
   // to this game itself is skipped by fetching the catalogue again.
   // NOTE: when every number the rotation reaches is this game itself, the
   // refetching stops after one pass over countAds numbers, with a warning.
+  // One walk takes at most kMaxEntriesPerNumber entries (a warning names the rest).
   void pick_in_rotation(double& pickGame, const XmlNodeList& games, const char* match_message);
   virtual void picked() = 0;
 
