@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Widgets.h"
 
 namespace furrow {
@@ -47,6 +48,11 @@ void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, 
 void PromoDisplay::restart_fetch() {
   self_matches_ = 0;
   start_routine(fetchGames());
+}
+
+void PromoDisplay::log_picture_failure(const Download& picture) const {
+  log_error("PROMO", type().name + " on '" + object().path() + "': picture '" + picture.url().substr(0, 200) +
+                         "' not shown: " + picture.error());
 }
 
 CanvasGroup& PromoDisplay::canvas_group() const {

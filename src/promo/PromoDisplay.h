@@ -10,6 +10,7 @@
 namespace furrow {
 
 class CanvasGroup;
+class Download;
 
 class PromoDisplay : public CatalogueReader {
  public:
@@ -31,6 +32,8 @@ class PromoDisplay : public CatalogueReader {
 
   // Starts the download routine anew, from a caller outside the rotation.
   void restart_fetch();
+  // Logs why the picked game's picture did not arrive (the display stays as it is).
+  void log_picture_failure(const Download& picture) const;
   // The canvas group on this object (required: it shows and hides the promotion).
   CanvasGroup& canvas_group() const;
   void on_start() override { restart_fetch(); }
