@@ -19,6 +19,7 @@
 #include "Host.h"
 #include "Script.h"
 #include "platform/core/Log.h"
+#include "platform/core/DesktopOpener.h"
 #include "platform/render/GameWindow.h"
 #include "platform/render/Overlays.h"
 
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
         return furrow::click_ads(w, x, y, game_window.width(), game_window.height());
       };
       if (!host.systems().audio.open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
+      // Taps on store links, the privacy policy and the social link open in the desktop's browser.
+      host.app().set_url_opener([](const std::string& url) { furrow::open_with_desktop(url); });
       game_window.ui().load_picture = [&host](const std::string& name) { return host.load_picture(name); };
       // In a window a full-screen ad stays long enough to be seen, or until its close control.
       if (ad_fill.empty()) host.ad_clients().fill().auto_close_frames = 240;

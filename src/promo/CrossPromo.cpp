@@ -62,6 +62,7 @@ Routine CrossPromo::setThumb() {
   www = picture;
   txtTitle->set_text(promoText);
   co_await picture->done();
+  if (picture->failed()) log_picture_failure(*picture);
 }
 
 void CrossPromo::showKindraAds() {

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Widgets.h"
 
 namespace furrow {
@@ -14,9 +15,17 @@ void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, 
   pickGame = pickGame < countAds ? pickGame + 1 : 1;
   const std::string& self = world().app().app_id();
   std::size_t place = 0;
+  int taken = 0;
   for (const XmlNode& game : games) {
     ++place;
     if (entry_id(game, "game", place) != pickGame) continue;
+    if (++taken > kMaxEntriesPerNumber) {
+      log_warning("PROMO", type().name + " on '" + object().path() + "': " + catalogue_address() + ": more than " +
+                               std::to_string(kMaxEntriesPerNumber) + " games carry number " +
+                               std::to_string(static_cast<int>(pickGame)) + "; game element " + std::to_string(place) +
+                               " and later ones are not taken");
+      return;
+    }
     promoText = entry_text(game, "promoText", place);
     thumbURL = entry_text(game, "thumbURL", place);
     link = entry_text(game, "Link", place);
@@ -39,6 +48,11 @@ void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, 
 void PromoDisplay::restart_fetch() {
   self_matches_ = 0;
   start_routine(fetchGames());
+}
+
+void PromoDisplay::log_picture_failure(const Download& picture) const {
+  log_error("PROMO", type().name + " on '" + object().path() + "': picture '" + picture.url().substr(0, 200) +
+                         "' not shown: " + picture.error());
 }
 
 CanvasGroup& PromoDisplay::canvas_group() const {

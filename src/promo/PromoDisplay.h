@@ -10,8 +10,14 @@
 namespace furrow {
 
 class CanvasGroup;
+class Download;
 
 class PromoDisplay : public CatalogueReader {
+ public:
+  // Every entry taken starts a picture download: a file that gives one number
+  // to thousands of games must not start thousands of downloads.
+  static constexpr int kMaxEntriesPerNumber = 8;
+
  protected:
   PromoDisplay();
 
@@ -20,11 +26,14 @@ class PromoDisplay : public CatalogueReader {
   // to this game itself is skipped by fetching the catalogue again.
   // NOTE: when every number the rotation reaches is this game itself, the
   // refetching stops after one pass over countAds numbers, with a warning.
+  // One walk takes at most kMaxEntriesPerNumber entries (a warning names the rest).
   void pick_in_rotation(double& pickGame, const XmlNodeList& games, const char* match_message);
   virtual void picked() = 0;
 
   // Starts the download routine anew, from a caller outside the rotation.
   void restart_fetch();
+  // Logs why the picked game's picture did not arrive (the display stays as it is).
+  void log_picture_failure(const Download& picture) const;
   // The canvas group on this object (required: it shows and hides the promotion).
   CanvasGroup& canvas_group() const;
   void on_start() override { restart_fetch(); }

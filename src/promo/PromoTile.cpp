@@ -22,6 +22,7 @@ void PromoTile::picked() {
 Routine PromoTile::setThumb() {
   std::shared_ptr<Download> www = http_get(world(), thumbURL);
   co_await www->done();
+  if (www->failed()) log_picture_failure(*www);
   if (www->progress() != 1.0f) co_return;
   std::shared_ptr<const Picture> picture = www->picture();
   if (!picture) co_return;  // not a picture we can show (logged): stays hidden

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -29,10 +30,10 @@ class HttpTestServer {
     int status = 200;
     std::string body;
     std::string type = "text/xml";
-    std::string location;   // sent with a 3xx status
-    bool stall = false;     // answer only when the test ends
-    bool hold = false;      // answer when the test calls release_holds()
-    bool chunked = false;   // send the body without a length, then keep streaming zeros
+    std::string location;  // sent with a 3xx status
+    bool stall = false;    // answer only when the test ends
+    bool hold = false;     // answer when the test calls release_holds()
+    bool chunked = false;  // send the body without a length, then keep streaming zeros
 
     static Reply with_status(int status) { return {status, "", "text/xml", "", false, false, false}; }
     static Reply redirect(std::string to) { return {302, "", "text/xml", std::move(to), false, false, false}; }
@@ -155,6 +156,30 @@ inline bool step_until(SceneFixture& f, const std::function<bool()>& done, doubl
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// How the frame loop kept up while a test waited on the network.
+struct Pace {
+  double seconds = 0;        // real time until `done` held (or the limit)
+  double slowest_frame = 0;  // the longest single frame, in seconds
+  int frames = 0;
+};
+
+// step_until, timing every frame.
+inline Pace paced_until(SceneFixture& f, const std::function<bool()>& done, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  Pace p;
+  auto start = Clock::now();
+  while (!done() && since(start) < seconds) {
+    auto t = Clock::now();
+    f.step();
+    p.slowest_frame = std::max(p.slowest_frame, since(t));
+    ++p.frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  p.seconds = since(start);
+  return p;
 }
 
 }  // namespace furrow::testing

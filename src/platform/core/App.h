@@ -1,5 +1,6 @@
 // Application services: quit, open a URL with the system, platform kind, the
-// build's identity. The windowed front-end installs a real URL opener; headless
+// build's identity. The windowed front-end installs the desktop opener
+// (DesktopOpener.h: http and https only, no shell); headless
 // runs only log the address.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace furrow {
 
@@ -10,9 +11,45 @@ namespace {
 std::mutex g_mutex;
 std::vector<LogCapture*> g_captures;
 bool g_echo = true;
+
+constexpr std::size_t kMaxLine = 4096;
+
+bool plain_char(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= 0x20 && u != 0x7f) || c == '\t';
+}
+
+// Text from outside (a downloaded file, an address) may hold line breaks or
+// terminal controls, or run for megabytes: a log line stays one readable line.
+std::string one_line(std::string_view text) {
+  std::string out;
+  std::size_t n = std::min(text.size(), kMaxLine);
+  out.reserve(n + 32);
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    if (plain_char(c)) {
+      out += c;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      auto u = static_cast<unsigned char>(c);
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  if (text.size() > n) out += "... (" + std::to_string(text.size() - n) + " more bytes)";
+  return out;
+}
+
 }  // namespace
 
-void emit(std::string_view line) {
+void emit(std::string_view raw) {
+  std::string safe;
+  std::string_view line = raw;
+  if (line.size() > kMaxLine || !std::all_of(line.begin(), line.end(), plain_char)) {
+    safe = one_line(raw);
+    line = safe;
+  }
   std::lock_guard lock(g_mutex);
   for (LogCapture* c : g_captures) c->lines_.emplace_back(line);
   if (g_echo) {

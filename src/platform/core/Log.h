@@ -10,16 +10,13 @@ namespace furrow {
 
 enum class LogLevel { Info, Warning, Error };
 
-// Writes one game line, exactly as given.
+// Writes one game line, exactly as given; control characters are written as
+// \xNN and a line is cut after 4096 bytes, so every entry stays one line.
 void log_line(std::string_view text);
 // Writes "<TAG>: <text>" at the given level.
 void log_tagged(LogLevel level, std::string_view tag, std::string_view text);
-inline void log_error(std::string_view tag, std::string_view text) {
-  log_tagged(LogLevel::Error, tag, text);
-}
-inline void log_warning(std::string_view tag, std::string_view text) {
-  log_tagged(LogLevel::Warning, tag, text);
-}
+inline void log_error(std::string_view tag, std::string_view text) { log_tagged(LogLevel::Error, tag, text); }
+inline void log_warning(std::string_view tag, std::string_view text) { log_tagged(LogLevel::Warning, tag, text); }
 
 // Where lines go besides captures; the default prints to stdout.
 // NOTE: set_log_echo(false) keeps test output readable; captures still see everything.
@@ -34,9 +31,9 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   const std::vector<std::string>& lines() const { return lines_; }
-  bool contains(std::string_view line) const;            // an exact line
-  bool contains_text(std::string_view fragment) const;   // a line holding fragment
-  int count(std::string_view line) const;                 // exact lines
+  bool contains(std::string_view line) const;           // an exact line
+  bool contains_text(std::string_view fragment) const;  // a line holding fragment
+  int count(std::string_view line) const;               // exact lines
   void clear() { lines_.clear(); }
 
  private:

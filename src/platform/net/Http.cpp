@@ -31,6 +31,8 @@ struct Transfer {
   // worker only
   CURL* easy = nullptr;
   bool over_cap = false;
+  std::size_t header_bytes = 0;  // every response's head, redirects included
+  bool over_header_cap = false;
   char error_buffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -60,6 +62,17 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+std::size_t on_header(char*, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  t->header_bytes += n;
+  if (t->header_bytes > t->limits.max_header_bytes) {
+    t->over_header_cap = true;
+    return 0;  // aborts the transfer
+  }
+  return n;
+}
+
 int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->cancelled.load(std::memory_order_relaxed)) return 1;
@@ -80,10 +93,10 @@ struct NetSystem::Worker {
   CURLM* multi = nullptr;
   std::thread thread;
   std::mutex mutex;
-  bool stop = false;                                 // guarded by mutex
-  std::vector<std::shared_ptr<Transfer>> incoming;   // guarded by mutex
-  std::vector<std::shared_ptr<Transfer>> finished;   // guarded by mutex
-  std::vector<std::shared_ptr<Transfer>> active;     // worker thread only
+  bool stop = false;                                // guarded by mutex
+  std::vector<std::shared_ptr<Transfer>> incoming;  // guarded by mutex
+  std::vector<std::shared_ptr<Transfer>> finished;  // guarded by mutex
+  std::vector<std::shared_ptr<Transfer>> active;    // worker thread only
 
   Worker() {
     init_curl_once();
@@ -142,6 +155,8 @@ struct NetSystem::Worker {
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Furrow");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
@@ -160,8 +175,13 @@ struct NetSystem::Worker {
 
   static void record_result(Transfer& t, CURLcode result) {
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
-    if (t.over_cap || result == CURLE_FILESIZE_EXCEEDED) {
+    if (t.over_header_cap) {
+      t.error = "the response headers are larger than the limit of " + size_text(t.limits.max_header_bytes);
+    } else if (t.over_cap || result == CURLE_FILESIZE_EXCEEDED) {
       t.error = "the body is larger than the limit of " + size_text(t.limits.max_body_bytes);
+    } else if (result == CURLE_OUT_OF_MEMORY) {
+      // What libcurl reports for a single header line past its own limit too.
+      t.error = "the response could not be held (a header line over libcurl's limit, or no memory left)";
     } else if (result != CURLE_OK) {
       t.error = t.error_buffer[0] ? t.error_buffer : curl_easy_strerror(result);
     } else if (t.status < 200 || t.status > 299) {
@@ -223,8 +243,8 @@ std::shared_ptr<const Picture> Download::picture() const {
   if (!picture_tried_) {
     picture_tried_ = true;
     std::string why;
-    picture_ = decode_picture(reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size(), why,
-                              max_picture_pixels_);
+    picture_ =
+        decode_picture(reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size(), why, max_picture_pixels_);
     if (!picture_) log_error("NET", "'" + url_.substr(0, 200) + "' is no picture we show: " + why);
   }
   return picture_;
@@ -251,9 +271,9 @@ std::string refuse_download_url(std::string_view url, std::size_t max_length) {
   if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
     return "the address contains blanks or control characters";
   auto starts = [&](std::string_view scheme) {
-    return url.size() > scheme.size() &&
-           std::equal(scheme.begin(), scheme.end(), url.begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return url.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+             return a == std::tolower(static_cast<unsigned char>(b));
+           });
   };
   if (!starts("http://") && !starts("https://"))
     return "only http and https addresses are downloaded, not '" + std::string(url.substr(0, 100)) + "'";

@@ -13,7 +13,7 @@
 // Download shows (done, progress, error, body) changes only in the deliver
 // stage, so a frame sees one consistent state.
 //
-// Limits (NetLimits): connect and total timeouts, a body size cap, a redirect
+// Limits (NetLimits): connect and total timeouts, body and header size caps, a redirect
 // limit, and only http:// and https:// addresses, redirects included. Every
 // refusal arrives as an error text in the deliver stage, like a failed transfer.
 //
@@ -23,10 +23,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Routine.h"
@@ -37,8 +37,9 @@ namespace furrow {
 
 struct NetLimits {
   long connect_timeout_ms = 10'000;
-  long total_timeout_ms = 30'000;   // the whole transfer, redirects included
+  long total_timeout_ms = 30'000;  // the whole transfer, redirects included
   std::size_t max_body_bytes = 4u << 20;
+  std::size_t max_header_bytes = 64u << 10;  // all response heads of a transfer together
   long max_redirects = 5;
   std::size_t max_picture_pixels = 2048u * 2048u;
   std::size_t max_url_length = 4096;

@@ -8,10 +8,19 @@ namespace {
 
 pugi::xml_node wrap(pugi::xml_node_struct* n) { return pugi::xml_node(n); }
 
-void append_text(pugi::xml_node n, std::string& out) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+// Walks the subtree without recursion: a file from the network may nest
+// elements as deep as its size allows, far deeper than the stack.
+void append_text(pugi::xml_node root, std::string& out) {
+  pugi::xml_node c = root.first_child();
+  while (c) {
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
-    else if (c.type() == pugi::node_element) append_text(c, out);
+    if (c.type() == pugi::node_element && c.first_child()) {
+      c = c.first_child();
+      continue;
+    }
+    while (c != root && !c.next_sibling()) c = c.parent();
+    if (c == root) break;
+    c = c.next_sibling();
   }
 }
 
@@ -43,8 +52,8 @@ XmlDocument XmlDocument::parse(std::string_view text) {
   XmlDocument d;
   auto doc = std::make_shared<pugi::xml_document>();
   // A blank-only element keeps its blanks: element text is never trimmed.
-  pugi::xml_parse_result r = doc->load_buffer(text.data(), text.size(),
-                                              pugi::parse_default | pugi::parse_ws_pcdata_single);
+  pugi::xml_parse_result r =
+      doc->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (!r) {
     std::size_t line = 1, column = 1;
     auto end = static_cast<std::size_t>(r.offset);

@@ -80,5 +80,20 @@ TEST(Xml, NodesOutliveTheirDocumentObject) {
   EXPECT_EQ(games[0].child("promoText").text(), "Hay");
 }
 
+// What a hostile file can put in the text: nothing outside the document is read
+// or expanded, and no depth of nesting runs the reader out of stack.
+TEST(Xml, EntitiesStayTextAndDeepNestingIsReadWhole) {
+  XmlDocument doc = XmlDocument::parse(
+      "<!DOCTYPE g [<!ENTITY f SYSTEM \"file:///etc/passwd\"><!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+      "<g><t>&f;|&b;|&#65;&lt;</t></g>");
+  ASSERT_TRUE(doc.ok()) << doc.error();
+  EXPECT_EQ(doc.select("g").at(0).child("t").text(), "&f;|&b;|A<");
+  std::string open, close;
+  for (int i = 0; i < 1000000; ++i) open += "<a>", close += "</a>";
+  doc = XmlDocument::parse("<g><t>x" + open + "deep" + close + "y</t></g>");
+  ASSERT_TRUE(doc.ok()) << doc.error();
+  EXPECT_EQ(doc.select("g").at(0).child("t").text(), "xdeepy");
+}
+
 }  // namespace
 }  // namespace furrow
