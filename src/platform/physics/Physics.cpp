@@ -233,6 +233,9 @@ struct PhysicsWorld::Impl {
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
     // Static colliders sleep; only active objects need their bounds refreshed.
     dynamics.setForceUpdateAllAabbs(false);
+    // A moving body's bounds are stretched ahead of it by half its size, so it
+    // is re-filed in the broadphase's tree (and paired anew) less often.
+    broadphase.m_prediction = 1.0f;
   }
   ~Impl() { release_all(); }
   Impl(const Impl&) = delete;
