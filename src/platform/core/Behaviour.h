@@ -72,7 +72,7 @@ class Behaviour {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
-  bool start_queued_ = false;
+  int start_slot_ = -1;  // place in the world's start queue, -1 when not queued
   bool destroyed_ = false;
   // Cleared by the default hooks, so the frame loop stops calling hooks a class does not override.
   bool wants_update_ = true;

@@ -288,8 +288,8 @@ void World::behaviour_enabled_changed(Behaviour& b) {
 }
 
 void World::queue_start(Behaviour& b) {
-  if (b.started_ || b.start_queued_) return;
-  b.start_queued_ = true;
+  if (b.started_ || b.start_slot_ >= 0) return;
+  b.start_slot_ = static_cast<int>(start_queue_.size());
   start_queue_.push_back(&b);
 }
 
@@ -298,7 +298,7 @@ void World::run_starts() {
   for (std::size_t i = 0; i < start_queue_.size(); ++i) {
     Behaviour* b = start_queue_[i];
     if (!b) continue;
-    b->start_queued_ = false;
+    b->start_slot_ = -1;
     if (b->started_ || !b->active_and_enabled()) continue;
     b->started_ = true;
     guarded(*b, "on_start", [&] { b->on_start(); });
@@ -619,8 +619,7 @@ void World::release(SceneObject& obj) {
         b.list_index_[l] = -1;
         lists_dirty_ = true;
       }
-    if (b.start_queued_)
-      std::replace(start_queue_.begin(), start_queue_.end(), &b, static_cast<Behaviour*>(nullptr));
+    if (b.start_slot_ >= 0) start_queue_[static_cast<std::size_t>(b.start_slot_)] = nullptr;
     for (RoutineEntry& e : routines_)
       if (e.owner == &b && !e.dead) e.dead = true;
   }
