@@ -72,7 +72,7 @@ bool SqlitePrefStore::open_database(const fs::path& file, std::string& why) {
     return false;
   }
   sqlite3_stmt* check = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK) {
     why = sqlite3_errmsg(db_);
     close();
     return false;

@@ -21,8 +21,40 @@
 #endif
 
 #include <climits>
+#include <string>
 
 namespace furrow {
+
+namespace {
+
+// The decoder keeps at most 256 codes per Huffman table and writes a table's
+// code lengths before it checks them, so a JPEG whose table claims more codes
+// would write past the table. Every place the decoder can take for a table
+// definition is a 0xFF byte followed by 0xC4 (between segments or where coded
+// data stops), so each such place is read as the decoder would read it.
+// Returns why the picture is refused, or nothing.
+std::string oversized_jpeg_table(const std::uint8_t* bytes, std::size_t size) {
+  auto at = [&](std::size_t i) -> unsigned { return i < size ? bytes[i] : 0u; };  // the decoder reads 0 past the end
+  for (std::size_t m = 0; m + 1 < size; ++m) {
+    if (bytes[m] != 0xFF || bytes[m + 1] != 0xC4) continue;
+    long left = static_cast<long>(at(m + 2) << 8 | at(m + 3)) - 2;
+    std::size_t p = m + 4;
+    while (left > 0 && p < size) {
+      unsigned q = at(p);
+      if ((q >> 4) > 1 || (q & 15) > 3) break;  // refused by the decoder itself
+      unsigned codes = 0;
+      for (std::size_t i = 0; i < 16; ++i) codes += at(p + 1 + i);
+      if (codes > 256)
+        return "a JPEG Huffman table at byte " + std::to_string(p) + " declares " + std::to_string(codes) +
+               " codes, at most 256 are allowed";
+      left -= 17 + static_cast<long>(codes);
+      p += 17 + codes;
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::size_t size, std::string& why,
                                               std::size_t max_pixels) {
@@ -33,6 +65,12 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
   if (size > static_cast<std::size_t>(INT_MAX)) {
     why = "picture too large";
     return nullptr;
+  }
+  if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+    if (std::string bad = oversized_jpeg_table(bytes, size); !bad.empty()) {
+      why = "damaged picture (" + bad + ")";
+      return nullptr;
+    }
   }
   int w = 0, h = 0, comp = 0;
   // Read the header first so that a huge picture is refused before it is decoded.

@@ -79,6 +79,25 @@ TEST_F(StoreDir, AnUnusableFileIsMovedAsideAndPlayStartsEmpty) {
          fs::resize_file(f, 1500);
        }},
       {"directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+      // Rows that read fine while the key index disagrees with them: saves would fail
+      // ("malformed") or be lost on the next start, so the file is not used.
+      {"key index out of step with the rows",
+       [](const fs::path& f) {
+         {
+           auto s = SqlitePrefStore::open(f);
+           s->set_int("sound", 1);
+           s->set_int("lock", 4);
+         }
+         std::string bytes;
+         {
+           std::ifstream in(f, std::ios::binary);
+           bytes.assign(std::istreambuf_iterator<char>(in), {});
+         }
+         std::size_t in_index = bytes.rfind("sound");  // the table's copy comes first, the index's last
+         ASSERT_NE(in_index, bytes.find("sound"));
+         bytes[in_index + 4] = 'x';
+         std::ofstream(f, std::ios::binary) << bytes;
+       }},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir);
