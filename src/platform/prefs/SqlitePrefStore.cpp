@@ -71,6 +71,8 @@ bool SqlitePrefStore::open_database(const fs::path& file, std::string& why) {
     close();
     return false;
   }
+  // The whole check, not the quick one: a file whose key index disagrees with its
+  // rows reads fine, but then every save fails ("malformed") or is lost by the next start.
   sqlite3_stmt* check = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK) {
     why = sqlite3_errmsg(db_);

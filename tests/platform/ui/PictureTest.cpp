@@ -1,0 +1,62 @@
+// Decoding downloaded pictures: what the decoder itself would mishandle is refused first.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "TestPictures.h"
+#include "platform/ui/Picture.h"
+
+namespace furrow {
+namespace {
+
+std::shared_ptr<const Picture> decode(const std::string& bytes, std::string& why) {
+  return decode_picture(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), why);
+}
+
+// Where each Huffman table of the first table segment keeps its 16 code counts.
+std::vector<std::size_t> table_counts(const std::string& jpeg) {
+  std::size_t m = jpeg.find("\xFF\xC4");
+  EXPECT_NE(m, std::string::npos) << "a JPEG with a Huffman table segment";
+  std::size_t end = m + 2 + (static_cast<unsigned char>(jpeg[m + 2]) << 8 | static_cast<unsigned char>(jpeg[m + 3]));
+  std::vector<std::size_t> out;
+  for (std::size_t p = m + 4; p < end;) {
+    out.push_back(p + 1);
+    std::size_t codes = 0;
+    for (std::size_t i = 0; i < 16; ++i) codes += static_cast<unsigned char>(jpeg[p + 1 + i]);
+    p += 17 + codes;
+  }
+  return out;
+}
+
+TEST(Picture, AJpegHuffmanTableWithMoreThan256CodesIsRefusedAndSaysWhere) {
+  const std::string good = testing::jpeg_picture(16, 16);
+  std::vector<std::size_t> tables = table_counts(good);
+  ASSERT_EQ(tables.size(), 4u) << "luma and chroma, DC and AC";
+  std::string why;
+  ASSERT_TRUE(decode(good, why)) << why;
+
+  for (std::size_t t : {tables.front(), tables.back()}) {
+    SCOPED_TRACE("table counts at byte " + std::to_string(t));
+    std::string bad = good;
+    bad[t + 14] = bad[t + 15] = '\xFF';  // 510 codes more of lengths 15 and 16
+    why.clear();
+    EXPECT_EQ(decode(bad, why), nullptr);
+    EXPECT_NE(why.find("damaged picture (a JPEG Huffman table at byte " + std::to_string(t - 1)), std::string::npos)
+        << why;
+    EXPECT_NE(why.find("at most 256"), std::string::npos) << why;
+  }
+}
+
+// The input the fuzzer found: the table sits in a file that is otherwise a small JPEG.
+TEST(Picture, TheFuzzFoundOversizedTableIsRefused) {
+  std::ifstream in(FURROW_TEST_SOURCE_DIR "/../fuzz/corpus/picture/crash_huffman_table_too_big.jpg", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::string why;
+  EXPECT_EQ(decode(bytes, why), nullptr);
+  EXPECT_NE(why.find("Huffman table"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace furrow
