@@ -21,7 +21,9 @@
 #endif
 
 #include <climits>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace furrow {
 
@@ -54,6 +56,35 @@ std::string oversized_jpeg_table(const std::uint8_t* bytes, std::size_t size) {
   return {};
 }
 
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool is_png(const std::uint8_t* bytes, std::size_t size) {
+  return size >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0;
+}
+
+std::uint32_t big_endian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The PNG without its empty image-data chunks (they hold nothing; the decoder
+// copies from them into a buffer it has not made yet). Empty when there are none.
+std::vector<std::uint8_t> without_empty_png_data(const std::uint8_t* bytes, std::size_t size) {
+  std::vector<std::uint8_t> out;
+  std::size_t copied = 0;
+  for (std::size_t p = sizeof kPngSignature; p + 12 <= size;) {
+    const std::uint32_t length = big_endian32(bytes + p);
+    const std::uint8_t* type = bytes + p + 4;
+    if (std::memcmp(type, "IEND", 4) == 0 || length > size - p - 12) break;
+    if (length == 0 && std::memcmp(type, "IDAT", 4) == 0) {
+      out.insert(out.end(), bytes + copied, bytes + p);
+      copied = p + 12;
+    }
+    p += 12 + length;
+  }
+  if (copied) out.insert(out.end(), bytes + copied, bytes + size);
+  return out;
+}
+
 }  // namespace
 
 std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::size_t size, std::string& why,
@@ -66,11 +97,17 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
     why = "picture too large";
     return nullptr;
   }
-  if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
-    if (std::string bad = oversized_jpeg_table(bytes, size); !bad.empty()) {
-      why = "damaged picture (" + bad + ")";
-      return nullptr;
+  // The decoder takes anything that is not a PNG for a JPEG (it even skips 0xFF bytes before the start).
+  std::vector<std::uint8_t> cleaned;
+  if (is_png(bytes, size)) {
+    cleaned = without_empty_png_data(bytes, size);
+    if (!cleaned.empty()) {
+      bytes = cleaned.data();
+      size = cleaned.size();
     }
+  } else if (std::string bad = oversized_jpeg_table(bytes, size); !bad.empty()) {
+    why = "damaged picture (" + bad + ")";
+    return nullptr;
   }
   int w = 0, h = 0, comp = 0;
   // Read the header first so that a huge picture is refused before it is decoded.

@@ -36,26 +36,51 @@ TEST(Picture, AJpegHuffmanTableWithMoreThan256CodesIsRefusedAndSaysWhere) {
   std::string why;
   ASSERT_TRUE(decode(good, why)) << why;
 
-  for (std::size_t t : {tables.front(), tables.back()}) {
-    SCOPED_TRACE("table counts at byte " + std::to_string(t));
-    std::string bad = good;
-    bad[t + 14] = bad[t + 15] = '\xFF';  // 510 codes more of lengths 15 and 16
-    why.clear();
-    EXPECT_EQ(decode(bad, why), nullptr);
-    EXPECT_NE(why.find("damaged picture (a JPEG Huffman table at byte " + std::to_string(t - 1)), std::string::npos)
-        << why;
-    EXPECT_NE(why.find("at most 256"), std::string::npos) << why;
+  // The decoder skips 0xFF bytes before the start of a JPEG, so such a file is one too.
+  for (const std::string& fill : {std::string(), std::string("\xFF\xFF")}) {
+    for (std::size_t t : {tables.front(), tables.back()}) {
+      SCOPED_TRACE("table counts at byte " + std::to_string(t) + ", " + std::to_string(fill.size()) + " fill bytes");
+      std::string bad = fill + good;
+      bad[fill.size() + t + 14] = bad[fill.size() + t + 15] = '\xFF';  // 510 more codes of lengths 15 and 16
+      why.clear();
+      EXPECT_EQ(decode(bad, why), nullptr);
+      EXPECT_NE(why.find("damaged picture (a JPEG Huffman table at byte " + std::to_string(fill.size() + t - 1)),
+                std::string::npos)
+          << why;
+      EXPECT_NE(why.find("at most 256"), std::string::npos) << why;
+    }
   }
 }
 
-// The input the fuzzer found: the table sits in a file that is otherwise a small JPEG.
-TEST(Picture, TheFuzzFoundOversizedTableIsRefused) {
-  std::ifstream in(FURROW_TEST_SOURCE_DIR "/../fuzz/corpus/picture/crash_huffman_table_too_big.jpg", std::ios::binary);
-  ASSERT_TRUE(in);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+TEST(Picture, EmptyImageDataChunksOfAPngAreSkipped) {
+  const std::string png = testing::png_picture(8, 4, 10, 200, 30);
   std::string why;
-  EXPECT_EQ(decode(bytes, why), nullptr);
-  EXPECT_NE(why.find("Huffman table"), std::string::npos) << why;
+  std::shared_ptr<const Picture> plain = decode(png, why);
+  ASSERT_TRUE(plain) << why;
+  const std::string empty_chunk("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12);  // length 0, type, its CRC
+  std::size_t first_data = png.find("IDAT") - 4;
+  for (std::size_t at : {first_data, png.find("IEND") - 4}) {
+    SCOPED_TRACE("an empty chunk at byte " + std::to_string(at));
+    std::string with_empty = png;
+    with_empty.insert(at, empty_chunk);
+    std::shared_ptr<const Picture> p = decode(with_empty, why);
+    ASSERT_TRUE(p) << why;
+    EXPECT_EQ(p->width, 8);
+    EXPECT_EQ(p->rgba, plain->rgba);
+  }
+}
+
+// The inputs the fuzzer found: oversized tables in files that are otherwise small JPEGs.
+TEST(Picture, TheFuzzFoundOversizedTablesAreRefused) {
+  for (const char* name : {"crash_huffman_table_too_big.jpg", "crash_huffman_table_after_fill_bytes.jpg"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(FURROW_TEST_SOURCE_DIR "/../fuzz/corpus/picture/") + name, std::ios::binary);
+    ASSERT_TRUE(in);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string why;
+    EXPECT_EQ(decode(bytes, why), nullptr);
+    EXPECT_NE(why.find("Huffman table"), std::string::npos) << why;
+  }
 }
 
 }  // namespace
