@@ -331,9 +331,11 @@ bool is_safe_content_name(std::string_view name) {
 std::shared_ptr<const json> parse_scene_text(std::string_view text, const std::string& label) {
   try {
     return std::make_shared<const json>(json::parse(text.begin(), text.end()));
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Syntax errors say the line and column; a number too large for any type says which number.
     std::string what = e.what();
-    if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
+    if (auto p = what.find("] "); what.rfind("[json.exception.", 0) == 0 && p != std::string::npos)
+      what = what.substr(p + 2);
     log_line("SCENE: [" + label + "] not valid JSON: " + what);
     return nullptr;
   }

@@ -165,6 +165,8 @@ TEST(SceneFile, ErrorsNameFileObjectFieldAndReason) {
       {R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", "SCENE: [inline] /A: unknown key \"positon\""},
       {R"({"things": []})", "SCENE: [inline] expected an object with an \"objects\" array"},
       {"{\"objects\": [\n{\"name\": }]}", "SCENE: [inline] not valid JSON: parse error at line 2, column 10"},
+      {R"({"objects": [{"name": "A", "position": [8e888, 0, 0]}]})",
+       "SCENE: [inline] not valid JSON: number overflow parsing '8e888'"},
   };
   for (const Case& c : cases) {
     SceneFixture f;
