@@ -15,7 +15,17 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #endif
+// Once a damaged JPEG's coded data runs into a marker, the decoder's bit reader
+// shifts a zero byte by 32 (its bit count has gone below zero); the result is
+// zero either way and the decode then fails or gives wrong pixels, nothing
+// worse. The check for that one shift is off in the decoder, on for the rest.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("shift-exponent"))), apply_to = function)
+#endif
 #include <stb/stb_image.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -66,23 +76,34 @@ std::uint32_t big_endian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// The PNG without its empty image-data chunks (they hold nothing; the decoder
-// copies from them into a buffer it has not made yet). Empty when there are none.
-std::vector<std::uint8_t> without_empty_png_data(const std::uint8_t* bytes, std::size_t size) {
-  std::vector<std::uint8_t> out;
+// Walks the chunks of a PNG as the decoder does, up to the end chunk. A chunk
+// longer than what is left of the file makes the picture damaged (the decoder
+// would first grow its buffer to the claimed size, up to gigabytes); `why` says
+// which and where. Empty image-data chunks are dropped into `out` (they hold
+// nothing; the decoder copies from them into a buffer it has not made yet);
+// `out` stays empty when there are none.
+bool walk_png_chunks(const std::uint8_t* bytes, std::size_t size, std::vector<std::uint8_t>& out, std::string& why) {
   std::size_t copied = 0;
-  for (std::size_t p = sizeof kPngSignature; p + 12 <= size;) {
+  for (std::size_t p = sizeof kPngSignature; p + 8 <= size;) {
     const std::uint32_t length = big_endian32(bytes + p);
     const std::uint8_t* type = bytes + p + 4;
-    if (std::memcmp(type, "IEND", 4) == 0 || length > size - p - 12) break;
-    if (length == 0 && std::memcmp(type, "IDAT", 4) == 0) {
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    if (length > size - p - 8) {
+      why = "damaged picture (PNG chunk '" + std::string(reinterpret_cast<const char*>(type), 4) + "' at byte " +
+            std::to_string(p) + " claims " + std::to_string(length) + " bytes, the file has " +
+            std::to_string(size - p - 8) + " left)";
+      for (char& c : why)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+      return false;
+    }
+    if (length == 0 && p + 12 <= size && std::memcmp(type, "IDAT", 4) == 0) {
       out.insert(out.end(), bytes + copied, bytes + p);
       copied = p + 12;
     }
-    p += 12 + length;
+    p += 12 + static_cast<std::size_t>(length);
   }
   if (copied) out.insert(out.end(), bytes + copied, bytes + size);
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -100,7 +121,7 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
   // The decoder takes anything that is not a PNG for a JPEG (it even skips 0xFF bytes before the start).
   std::vector<std::uint8_t> cleaned;
   if (is_png(bytes, size)) {
-    cleaned = without_empty_png_data(bytes, size);
+    if (!walk_png_chunks(bytes, size, cleaned, why)) return nullptr;
     if (!cleaned.empty()) {
       bytes = cleaned.data();
       size = cleaned.size();

@@ -70,6 +70,18 @@ TEST(Picture, EmptyImageDataChunksOfAPngAreSkipped) {
   }
 }
 
+// The decoder would grow its buffer to whatever a chunk claims before finding the file too short.
+TEST(Picture, APngChunkLongerThanTheFileIsRefusedBeforeDecoding) {
+  std::string png = testing::png_picture(8, 4);
+  const std::size_t at = png.find("IDAT") - 4;
+  png.replace(at, 4, std::string("\x7F\xFF\xFF\xF0", 4));
+  std::string why;
+  EXPECT_EQ(decode(png, why), nullptr);
+  EXPECT_NE(why.find("damaged picture (PNG chunk 'IDAT' at byte " + std::to_string(at) + " claims 2147483632 bytes"),
+            std::string::npos)
+      << why;
+}
+
 // The inputs the fuzzer found: oversized tables in files that are otherwise small JPEGs.
 TEST(Picture, TheFuzzFoundOversizedTablesAreRefused) {
   for (const char* name : {"crash_huffman_table_too_big.jpg", "crash_huffman_table_after_fill_bytes.jpg"}) {
