@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expect(store->persistent(), "a store in a writable folder is kept in memory only");
     const int lock = store->get_int("lock");
     store->has_key("sound");
-    fuzz::expect(store->set_int("lock", lock + 1 == 0 ? 1 : lock + 1), "saving to an open store failed");
+    fuzz::expect(store->set_int("lock", lock < 100 ? lock + 1 : 0), "saving to an open store failed");
     fuzz::expect(store->set_int("sound", 1), "saving to an open store failed");
   }
   {

@@ -90,6 +90,7 @@ void Button::check_loaded(const std::function<void(const std::string&)>& error) 
 bool Button::press() {
   if (!can_press()) return false;
   for (const ButtonBinding& b : on_click) {
+    // Plain variables: clang 14 cannot capture structured bindings in the lambda below.
     const auto found = b.find();
     Behaviour* behaviour = found.first;
     const OperationInfo* op = found.second;
