@@ -39,28 +39,66 @@ namespace furrow {
 
 namespace {
 
-// The decoder keeps at most 256 codes per Huffman table and writes a table's
-// code lengths before it checks them, so a JPEG whose table claims more codes
-// would write past the table. Every place the decoder can take for a table
-// definition is a 0xFF byte followed by 0xC4 (between segments or where coded
-// data stops), so each such place is read as the decoder would read it.
-// Returns why the picture is refused, or nothing.
-std::string oversized_jpeg_table(const std::uint8_t* bytes, std::size_t size) {
+// Walks a JPEG's segments as the decoder does and returns why it is refused,
+// or nothing. The decoder mishandles two kinds of Huffman tables: one that
+// declares more than 256 codes (it writes the code lengths past its table
+// before it checks them), and one that a scan uses but the file never defined
+// (it decodes with whatever its memory held). Bytes between segments are
+// skipped as the decoder skips them; coded data runs to the next marker.
+std::string jpeg_table_problem(const std::uint8_t* bytes, std::size_t size) {
   auto at = [&](std::size_t i) -> unsigned { return i < size ? bytes[i] : 0u; };  // the decoder reads 0 past the end
-  for (std::size_t m = 0; m + 1 < size; ++m) {
-    if (bytes[m] != 0xFF || bytes[m + 1] != 0xC4) continue;
-    long left = static_cast<long>(at(m + 2) << 8 | at(m + 3)) - 2;
-    std::size_t p = m + 4;
-    while (left > 0 && p < size) {
-      unsigned q = at(p);
-      if ((q >> 4) > 1 || (q & 15) > 3) break;  // refused by the decoder itself
-      unsigned codes = 0;
-      for (std::size_t i = 0; i < 16; ++i) codes += at(p + 1 + i);
-      if (codes > 256)
-        return "a JPEG Huffman table at byte " + std::to_string(p) + " declares " + std::to_string(codes) +
-               " codes, at most 256 are allowed";
-      left -= 17 + static_cast<long>(codes);
-      p += 17 + codes;
+  bool defined[2][4] = {};                                                        // [DC, AC][table]
+  bool progressive = false;
+  std::size_t i = 0;
+  while (i < size) {
+    if (bytes[i] != 0xFF) {
+      ++i;
+      continue;
+    }
+    while (i < size && bytes[i] == 0xFF) ++i;
+    if (i >= size) break;
+    const std::size_t marker_at = i - 1;
+    const unsigned m = bytes[i++];
+    if (m == 0xD9) break;                                                           // the end of the picture
+    if (m == 0x00 || m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) continue;  // no length
+    const std::size_t length = at(i) << 8 | at(i + 1);
+    if (m == 0xC2) progressive = true;
+    if (m == 0xC4) {
+      long left = static_cast<long>(length) - 2;
+      for (std::size_t p = i + 2; left > 0 && p < size;) {
+        const unsigned q = at(p);
+        if ((q >> 4) > 1 || (q & 15) > 3) break;  // refused by the decoder itself
+        unsigned codes = 0;
+        for (std::size_t k = 0; k < 16; ++k) codes += at(p + 1 + k);
+        if (codes > 256)
+          return "a JPEG Huffman table at byte " + std::to_string(p) + " declares " + std::to_string(codes) +
+                 " codes, at most 256 are allowed";
+        defined[q >> 4][q & 15] = true;
+        left -= 17 + static_cast<long>(codes);
+        p += 17 + codes;
+      }
+    }
+    if (m == 0xDA) {
+      const unsigned components = at(i + 2);
+      const unsigned first_coefficient = at(i + 3 + 2 * components);
+      const unsigned refining = at(i + 5 + 2 * components) >> 4;
+      for (unsigned c = 0; c < components; ++c) {
+        const unsigned dc = at(i + 4 + 2 * c) >> 4, ac = at(i + 4 + 2 * c) & 15;
+        if (dc > 3 || ac > 3) break;  // refused by the decoder itself
+        // A progressive scan reads the DC tables (first pass) or the AC tables only.
+        const bool uses_dc = !progressive || (first_coefficient == 0 && refining == 0);
+        const bool uses_ac = !progressive || first_coefficient != 0;
+        const char* missing = uses_dc && !defined[0][dc] ? "DC" : uses_ac && !defined[1][ac] ? "AC" : nullptr;
+        if (missing)
+          return "the JPEG scan at byte " + std::to_string(marker_at) + " uses " + missing + " Huffman table " +
+                 std::to_string(missing[0] == 'D' ? dc : ac) + ", which the file has not defined before it";
+      }
+    }
+    i += length;
+    if (m == 0xDA) {  // coded data: a 0xFF byte is a marker unless a zero, a restart or another 0xFF follows
+      while (i + 1 < size && !(bytes[i] == 0xFF && bytes[i + 1] != 0x00 && bytes[i + 1] != 0xFF &&
+                               (bytes[i + 1] < 0xD0 || bytes[i + 1] > 0xD7)))
+        ++i;
     }
   }
   return {};
@@ -126,7 +164,7 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
       bytes = cleaned.data();
       size = cleaned.size();
     }
-  } else if (std::string bad = oversized_jpeg_table(bytes, size); !bad.empty()) {
+  } else if (std::string bad = jpeg_table_problem(bytes, size); !bad.empty()) {
     why = "damaged picture (" + bad + ")";
     return nullptr;
   }

@@ -98,6 +98,14 @@ TEST_F(StoreDir, AnUnusableFileIsMovedAsideAndPlayStartsEmpty) {
          bytes[in_index + 4] = 'x';
          std::ofstream(f, std::ios::binary) << bytes;
        }},
+      // SQLite reads such a file but takes no save: the whole run would go unsaved.
+      {"header asking for a newer writer",
+       [](const fs::path& f) {
+         SqlitePrefStore::open(f)->set_int("lock", 4);
+         std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+         io.seekp(18);  // the file format's write version
+         io.put('\x03');
+       }},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir);

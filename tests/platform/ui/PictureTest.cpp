@@ -52,6 +52,29 @@ TEST(Picture, AJpegHuffmanTableWithMoreThan256CodesIsRefusedAndSaysWhere) {
   }
 }
 
+// The decoder would decode such a scan with whatever its memory held for the table.
+TEST(Picture, AJpegScanUsingAHuffmanTableTheFileNeverDefinedIsRefused) {
+  const std::string good = testing::jpeg_picture(16, 16);
+  const std::size_t scan = good.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  const std::size_t last_selector = scan + 5 + 2 * (static_cast<unsigned char>(good[scan + 4]) - 1) + 1;
+  struct Case {
+    char selector;  // DC table << 4 | AC table
+    const char* why;
+  };
+  for (const Case& c : {Case{'\x13', "uses AC Huffman table 3"}, Case{'\x21', "uses DC Huffman table 2"}}) {
+    SCOPED_TRACE(c.why);
+    std::string bad = good;
+    bad[last_selector] = c.selector;
+    std::string why;
+    EXPECT_EQ(decode(bad, why), nullptr);
+    EXPECT_NE(why.find("damaged picture (the JPEG scan at byte " + std::to_string(scan) + " " + c.why +
+                       ", which the file has not defined before it)"),
+              std::string::npos)
+        << why;
+  }
+}
+
 TEST(Picture, EmptyImageDataChunksOfAPngAreSkipped) {
   const std::string png = testing::png_picture(8, 4, 10, 200, 30);
   std::string why;
