@@ -82,16 +82,21 @@ Routine CatalogueReader::fetchGames() {
     log_line(error_prefix() + www->error());
     co_return;
   }
+  read_catalogue(www->text());
+}
+
+bool CatalogueReader::read_catalogue(std::string_view body) {
   try {
-    XmlDocument doc = XmlDocument::parse(www->text());
+    XmlDocument doc = XmlDocument::parse(body);
     if (!doc.ok()) throw CatalogueError("not an XML document: " + doc.error());
     ProcessGamesCount(doc.select("games/count"));
     ProcessGames(doc.select("games/game"));
   } catch (const CatalogueError& e) {
-    log_error("PROMO", type().name + " on '" + object().path() + "': " + address + ": " + e.what());
-    co_return;
+    log_error("PROMO", type().name + " on '" + object().path() + "': " + catalogue_address() + ": " + e.what());
+    return false;
   }
   fetch_completed();
+  return true;
 }
 
 void CatalogueReader::ProcessGamesCount(const XmlNodeList& counts) {

@@ -41,6 +41,11 @@ class CatalogueReader : public Behaviour {
   std::string crossPromoXMLUrlWeb;
   std::string crossPromoXMLUrlAndroid;
 
+  // What the download routine does with a finished download's body: reads the
+  // count and the games, then completes. A file that cannot be read logs why
+  // (naming the reader and the catalogue's address) and returns false without completing.
+  bool read_catalogue(std::string_view body);
+
  protected:
   enum class Server { Promotion, AdsSwitch };
   // Defaults: the build's server of that kind and the given paths.

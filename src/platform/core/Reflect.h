@@ -133,10 +133,14 @@ template <class T>
 void visit_field_refs(const T& value, const char* name,
                       const std::function<void(const char*, const ObjectRef&)>& visit);
 
+// Reads a record's fields (defined below, once TypeInfo is complete).
+template <class R>
+void load_record(R& out, const nlohmann::json& j, LoadSink& sink);
+
 template <Record R>
 struct FieldCodec<R> {
   static constexpr FieldKind kind = FieldKind::Record;
-  static void load(R& out, const nlohmann::json& j, LoadSink& sink);
+  static void load(R& out, const nlohmann::json& j, LoadSink& sink) { load_record(out, j, sink); }
 };
 
 template <class T>
@@ -232,8 +236,8 @@ class Reflector {
   TypeInfo& info_;
 };
 
-template <Record R>
-void FieldCodec<R>::load(R& out, const nlohmann::json& j, LoadSink& sink) {
+template <class R>
+void load_record(R& out, const nlohmann::json& j, LoadSink& sink) {
   if (!j.is_object()) {
     sink.error("expected an object for a " + R::static_type().name + ", got " + std::string(j.type_name()));
     return;

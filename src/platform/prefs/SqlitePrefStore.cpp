@@ -1,4 +1,5 @@
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -121,8 +122,10 @@ bool SqlitePrefStore::open_database(const fs::path& file, std::string& why) {
     close();
     return false;
   }
+  // The whole check, not the quick one: a file whose key index disagrees with its
+  // rows reads fine, but then every save fails ("malformed") or is lost by the next start.
   sqlite3_stmt* check = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK) {
     why = sqlite3_errmsg(db_);
     close();
     return false;
@@ -156,6 +159,13 @@ bool SqlitePrefStore::open_database(const fs::path& file, std::string& why) {
   sqlite3_finalize(all);
   if (rc != SQLITE_DONE) {
     why = sqlite3_errmsg(db_);
+    close();
+    return false;
+  }
+  // A file we may write that SQLite only reads (its header names a newer format
+  // for writing) would take no save all run: it is not used.
+  if (sqlite3_db_readonly(db_, "main") == 1 && ::access(file.c_str(), W_OK) == 0) {
+    why = "SQLite can only read it: its header asks for a newer writer";
     close();
     return false;
   }

@@ -404,12 +404,19 @@ class JsonPosition {
 std::shared_ptr<const json> parse_scene_text(std::string_view text, const std::string& label) {
   JsonPosition position;
   try {
-    return std::make_shared<const json>(
-        json::parse(text.begin(), text.end(),
-                    [&](int, json::parse_event_t event, json& parsed) { return position.on_event(event, parsed); }));
-  } catch (const json::exception& e) {  // a parse error, or a number too large (out of range)
-    std::string what = e.what();
-    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    // The common case parses without bookkeeping; only a file that fails is read
+    // again, keeping track of where the parser is, to name the member at fault.
+    return std::make_shared<const json>(json::parse(text.begin(), text.end()));
+  } catch (const json::exception& first) {  // a parse error, or a number too large (out of range)
+    try {
+      json again = json::parse(text.begin(), text.end(), [&](int, json::parse_event_t event, json& parsed) {
+        return position.on_event(event, parsed);
+      });
+    } catch (const json::exception&) {  // the same fault, now with its place
+    }
+    std::string what = first.what();
+    if (auto p = what.find("] "); what.rfind("[json.exception.", 0) == 0 && p != std::string::npos)
+      what = what.substr(p + 2);
     // "parse error at line 3, column 7: ..." names the place; the pointer names the member it is in.
     std::string pointer = position.pointer();
     std::string in = ", in " + (pointer.empty() ? std::string("the top level") : pointer);

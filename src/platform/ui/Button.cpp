@@ -73,7 +73,7 @@ void Button::check_loaded(const std::function<void(const std::string&)>& error) 
       error(at + "no target");
       continue;
     }
-    auto [behaviour, op] = b.find();
+    const OperationInfo* op = b.find().second;
     if (!op) {
       error(at + "'" + b.target->path() + "' has no " + (b.component.empty() ? "" : b.component + " with an ") +
             "operation '" + b.operation + "'");
@@ -90,7 +90,10 @@ void Button::check_loaded(const std::function<void(const std::string&)>& error) 
 bool Button::press() {
   if (!can_press()) return false;
   for (const ButtonBinding& b : on_click) {
-    auto [behaviour, op] = b.find();
+    // Plain variables: clang 14 cannot capture structured bindings in the lambda below.
+    const auto found = b.find();
+    Behaviour* behaviour = found.first;
+    const OperationInfo* op = found.second;
     if (!op) {
       log_error("UI", "button '" + object().path() + "': nothing answers '" + b.operation + "'");
       continue;

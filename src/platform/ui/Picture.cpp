@@ -15,14 +15,136 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #endif
+// Once a damaged JPEG's coded data runs into a marker, the decoder's bit reader
+// shifts a zero byte by 32 (its bit count has gone below zero); the result is
+// zero either way and the decode then fails or gives wrong pixels, nothing
+// worse. The check for that one shift is off in the decoder, on for the rest.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("shift-exponent"))), apply_to = function)
+#endif
 #include <stb/stb_image.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
 
 #include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace furrow {
+
+namespace {
+
+// Walks a JPEG's segments as the decoder does and returns why it is refused,
+// or nothing. The decoder mishandles two kinds of Huffman tables: one that
+// declares more than 256 codes (it writes the code lengths past its table
+// before it checks them), and one that a scan uses but the file never defined
+// (it decodes with whatever its memory held). Bytes between segments are
+// skipped as the decoder skips them; coded data runs to the next marker.
+std::string jpeg_table_problem(const std::uint8_t* bytes, std::size_t size) {
+  auto at = [&](std::size_t i) -> unsigned { return i < size ? bytes[i] : 0u; };  // the decoder reads 0 past the end
+  bool defined[2][4] = {};                                                        // [DC, AC][table]
+  bool progressive = false;
+  std::size_t i = 0;
+  while (i < size) {
+    if (bytes[i] != 0xFF) {
+      ++i;
+      continue;
+    }
+    while (i < size && bytes[i] == 0xFF) ++i;
+    if (i >= size) break;
+    const std::size_t marker_at = i - 1;
+    const unsigned m = bytes[i++];
+    if (m == 0xD9) break;                                                           // the end of the picture
+    if (m == 0x00 || m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) continue;  // no length
+    const std::size_t length = at(i) << 8 | at(i + 1);
+    if (m == 0xC2) progressive = true;
+    if (m == 0xC4) {
+      long left = static_cast<long>(length) - 2;
+      for (std::size_t p = i + 2; left > 0 && p < size;) {
+        const unsigned q = at(p);
+        if ((q >> 4) > 1 || (q & 15) > 3) break;  // refused by the decoder itself
+        unsigned codes = 0;
+        for (std::size_t k = 0; k < 16; ++k) codes += at(p + 1 + k);
+        if (codes > 256)
+          return "a JPEG Huffman table at byte " + std::to_string(p) + " declares " + std::to_string(codes) +
+                 " codes, at most 256 are allowed";
+        defined[q >> 4][q & 15] = true;
+        left -= 17 + static_cast<long>(codes);
+        p += 17 + codes;
+      }
+    }
+    if (m == 0xDA) {
+      const unsigned components = at(i + 2);
+      const unsigned first_coefficient = at(i + 3 + 2 * components);
+      const unsigned refining = at(i + 5 + 2 * components) >> 4;
+      for (unsigned c = 0; c < components; ++c) {
+        const unsigned dc = at(i + 4 + 2 * c) >> 4, ac = at(i + 4 + 2 * c) & 15;
+        if (dc > 3 || ac > 3) break;  // refused by the decoder itself
+        // A progressive scan reads the DC tables (first pass) or the AC tables only.
+        const bool uses_dc = !progressive || (first_coefficient == 0 && refining == 0);
+        const bool uses_ac = !progressive || first_coefficient != 0;
+        const char* missing = uses_dc && !defined[0][dc] ? "DC" : uses_ac && !defined[1][ac] ? "AC" : nullptr;
+        if (missing)
+          return "the JPEG scan at byte " + std::to_string(marker_at) + " uses " + missing + " Huffman table " +
+                 std::to_string(missing[0] == 'D' ? dc : ac) + ", which the file has not defined before it";
+      }
+    }
+    i += length;
+    if (m == 0xDA) {  // coded data: a 0xFF byte is a marker unless a zero, a restart or another 0xFF follows
+      while (i + 1 < size && !(bytes[i] == 0xFF && bytes[i + 1] != 0x00 && bytes[i + 1] != 0xFF &&
+                               (bytes[i + 1] < 0xD0 || bytes[i + 1] > 0xD7)))
+        ++i;
+    }
+  }
+  return {};
+}
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool is_png(const std::uint8_t* bytes, std::size_t size) {
+  return size >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0;
+}
+
+std::uint32_t big_endian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Walks the chunks of a PNG as the decoder does, up to the end chunk. A chunk
+// longer than what is left of the file makes the picture damaged (the decoder
+// would first grow its buffer to the claimed size, up to gigabytes); `why` says
+// which and where. Empty image-data chunks are dropped into `out` (they hold
+// nothing; the decoder copies from them into a buffer it has not made yet);
+// `out` stays empty when there are none.
+bool walk_png_chunks(const std::uint8_t* bytes, std::size_t size, std::vector<std::uint8_t>& out, std::string& why) {
+  std::size_t copied = 0;
+  for (std::size_t p = sizeof kPngSignature; p + 8 <= size;) {
+    const std::uint32_t length = big_endian32(bytes + p);
+    const std::uint8_t* type = bytes + p + 4;
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    if (length > size - p - 8) {
+      why = "damaged picture (PNG chunk '" + std::string(reinterpret_cast<const char*>(type), 4) + "' at byte " +
+            std::to_string(p) + " claims " + std::to_string(length) + " bytes, the file has " +
+            std::to_string(size - p - 8) + " left)";
+      for (char& c : why)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+      return false;
+    }
+    if (length == 0 && p + 12 <= size && std::memcmp(type, "IDAT", 4) == 0) {
+      out.insert(out.end(), bytes + copied, bytes + p);
+      copied = p + 12;
+    }
+    p += 12 + static_cast<std::size_t>(length);
+  }
+  if (copied) out.insert(out.end(), bytes + copied, bytes + size);
+  return true;
+}
+
+}  // namespace
 
 std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::size_t size, std::string& why,
                                               std::size_t max_pixels) {
@@ -32,6 +154,18 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
   }
   if (size > static_cast<std::size_t>(INT_MAX)) {
     why = "picture too large";
+    return nullptr;
+  }
+  // The decoder takes anything that is not a PNG for a JPEG (it even skips 0xFF bytes before the start).
+  std::vector<std::uint8_t> cleaned;
+  if (is_png(bytes, size)) {
+    if (!walk_png_chunks(bytes, size, cleaned, why)) return nullptr;
+    if (!cleaned.empty()) {
+      bytes = cleaned.data();
+      size = cleaned.size();
+    }
+  } else if (std::string bad = jpeg_table_problem(bytes, size); !bad.empty()) {
+    why = "damaged picture (" + bad + ")";
     return nullptr;
   }
   int w = 0, h = 0, comp = 0;

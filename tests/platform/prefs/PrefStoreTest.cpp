@@ -132,6 +132,29 @@ TEST_F(StoreDir, AnUnusableFileIsMovedAsideKeepingWhatCanBeRead) {
          io << std::string(page, '\x5a');
        },
        Keeps::Some},
+      // Rows that read fine while the key index disagrees with them: saves would fail
+      // ("malformed") or be lost on the next start, so the file is not used as it is.
+      {"key index out of step with the rows", 5,
+       [](const fs::path& f, std::size_t) {
+         std::string bytes;
+         {
+           std::ifstream in(f, std::ios::binary);
+           bytes.assign(std::istreambuf_iterator<char>(in), {});
+         }
+         std::size_t in_index = bytes.rfind("progress-key-0");  // the table's copy comes first, the index's last
+         ASSERT_NE(in_index, bytes.find("progress-key-0"));
+         bytes[in_index + 13] = 'x';
+         std::ofstream(f, std::ios::binary) << bytes;
+       },
+       Keeps::All},
+      // SQLite reads such a file but takes no save: the whole run would go unsaved.
+      {"header asking for a newer writer", 5,
+       [](const fs::path& f, std::size_t) {
+         std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+         io.seekp(18);  // the file format's write version
+         io.put('\x03');
+       },
+       Keeps::All},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
