@@ -65,7 +65,9 @@ class Builder final : public LoadSink {
       }
     }
     pending_.clear();
-    for (auto [b, file] : built_) {
+    for (const auto& [behaviour, written_in] : built_) {
+      Behaviour* b = behaviour;
+      const std::string* file = written_in;
       b->check_loaded([&](const std::string& reason) { located_error(*file, b->object(), b->type().name, reason); });
     }
     for (const std::string& e : errors_) log_line(e);
