@@ -201,8 +201,20 @@ struct ConfigurableJoint::Impl {
   bool warned = false;
 };
 
+// Bullet fills its pools of contact manifolds and pair algorithms when the world is
+// made (4,096 each by default, 4 MB of memory touched at start); a farm level uses a
+// few hundred, and past the pool Bullet takes more from the heap.
+namespace {
+btDefaultCollisionConstructionInfo pool_sizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  return info;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{pool_sizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
