@@ -826,13 +826,17 @@ struct PhysicsWorld::Impl {
     current.clear();
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const std::size_t first = current.size();  // this manifold's entries
       for (int k = 0, np = m->getNumContacts(); k < np; ++k) {
         const btManifoldPoint& p = m->getContactPoint(k);
         Collider::Impl* a = collider_of(m->getBody0(), p.m_index0);
         Collider::Impl* b = collider_of(m->getBody1(), p.m_index1);
         if (!a || !b || a == b) continue;
         if (a->serial > b->serial) std::swap(a, b);
-        current.push_back({a->serial, b->serial, a->slot, b->slot, p.getDistance() <= 0, a->trigger || b->trigger});
+        Contact c{a->serial, b->serial, a->slot, b->slot, p.getDistance() <= 0, a->trigger || b->trigger};
+        // The points of a manifold mostly share one pair of colliders: keep one entry for them.
+        if (current.size() > first && current.back().same_pair(c)) current.back().penetrating |= c.penetrating;
+        else current.push_back(c);
       }
     }
     std::sort(current.begin(), current.end());
