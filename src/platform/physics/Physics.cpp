@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -909,11 +910,14 @@ struct PhysicsWorld::Impl {
   // Bounds that have not moved for a couple of steps settle into the broadphase's
   // static tree, which re-inserts a few of them each step. A large collider (the
   // ground) then drags a long chain of wide nodes through that tree, and every
-  // moving body's query walks it. Rebuilding the static tree top-down whenever its
-  // membership changes keeps it balanced, so a query costs the log of its size.
+  // moving body's query walks it. Rebuilding the static tree top-down when its
+  // membership has changed by more than a sixteenth since the last rebuild (a scene
+  // loaded, colliders made in bulk) keeps it balanced, so a query costs the log of
+  // its size; a few colliders coming and going are left to Bullet's own upkeep.
   void rebalance_static_tree() {
     btDbvt& fixed = broadphase.m_sets[1];
-    if (fixed.m_leaves == static_leaves) return;
+    const int change = std::abs(fixed.m_leaves - static_leaves);
+    if (change == 0 || change * 16 < static_leaves) return;
     fixed.optimizeTopDown(8);  // splits down to groups of 8, whose bottom-up pairing costs little
     static_leaves = fixed.m_leaves;
   }
