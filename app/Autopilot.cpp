@@ -98,7 +98,7 @@ bool PlayerAutopilot::drive_to(Host& host, const std::string& path, double timeo
     float wanted = tight ? 3.0f : std::min(10.0f, 1.5f + last * 0.6f);
     bool accelerate = speed < wanted;
     bool brake = speed > wanted + 2.0f;
-    set_buttons(w, accelerate, brake, err < -4.0f, err > 4.0f);
+    set_buttons(w, accelerate, brake, err<-4.0f, err> 4.0f);
     host.step();
   }
   set_buttons(w, false, false, false, false);

@@ -45,7 +45,8 @@ int run_autoplay(Host& host, Autopilot& pilot, const std::filesystem::path& dir,
     if (!read_script(file, s, why)) return false;
     ScriptRunner runner(host, &pilot);
     ScriptResult r = runner.run(s);
-    if (!r.ok) why = file.filename().string() + ":" + std::to_string(r.line) + ": " + r.expectation + " (seen: " + r.seen + ")";
+    if (!r.ok)
+      why = file.filename().string() + ":" + std::to_string(r.line) + ": " + r.expectation + " (seen: " + r.seen + ")";
     return r.ok;
   };
   std::string why;

@@ -30,9 +30,28 @@ using Fields = std::vector<const char*>;
 
 // Reference fields a class always uses (its code dereferences them without a test).
 const std::map<std::string, Fields, std::less<>> kAlwaysNeeded = {
-    {"gameplaycontroller", {"missionCompletepanal", "failedpanel", "pausepanel", "gameplaypanel", "Missions",
-                            "Sliderer", "GrainBTNs", "missionsPanel", "cf", "tc", "plogh", "sedr", "wtnk", "pflg",
-                            "rber", "Cam", "MAPCanvas", "MAP", "TimeTxt", "missionText", "SLLI"}},
+    {"gameplaycontroller",
+     {"missionCompletepanal",
+      "failedpanel",
+      "pausepanel",
+      "gameplaypanel",
+      "Missions",
+      "Sliderer",
+      "GrainBTNs",
+      "missionsPanel",
+      "cf",
+      "tc",
+      "plogh",
+      "sedr",
+      "wtnk",
+      "pflg",
+      "rber",
+      "Cam",
+      "MAPCanvas",
+      "MAP",
+      "TimeTxt",
+      "missionText",
+      "SLLI"}},
     {"tractorCon", {"QuadGrains"}},
     {"HarvestorController", {"Wheat"}},
     {"OnTrigger", {"GamePlay"}},
@@ -41,12 +60,14 @@ const std::map<std::string, Fields, std::less<>> kAlwaysNeeded = {
     {"DummyUI", {"race", "brake", "left", "right"}},
     {"l11", {"frt1", "frt2", "frt3", "thrw", "thrw2", "thrw3"}},
     {"l1s", {"f1", "f2", "ParticlesGrains", "cam1", "cam2"}},
-    {"level9", {"animal1", "animal2", "animal3", "animalon1", "animalon2", "animalon3", "bus", "lstpnt", "cam1", "cam2"}},
+    {"level9",
+     {"animal1", "animal2", "animal3", "animalon1", "animalon2", "animalon3", "bus", "lstpnt", "cam1", "cam2"}},
     {"animalonof", {"animal1", "animal2", "animalon1", "animalon2", "bus", "lstpnt", "cam1", "cam2"}},
     {"m5", {"cam1", "cam2", "bus", "trali", "effect1", "effect2"}},
-    {"fruits", {"frt1", "frt11", "frt2", "frt22", "frt3", "frt33", "bck1", "bck2", "bck3", "s1", "s2", "s3", "s4",
-                "s5", "s6"}},
-    {"fruits1", {"idle", "frt2", "frt3", "bck1", "bck2", "bck3", "s1", "s2", "s3", "s4", "bus", "trali", "cam1", "cam2"}},
+    {"fruits",
+     {"frt1", "frt11", "frt2", "frt22", "frt3", "frt33", "bck1", "bck2", "bck3", "s1", "s2", "s3", "s4", "s5", "s6"}},
+    {"fruits1",
+     {"idle", "frt2", "frt3", "bck1", "bck2", "bck3", "s1", "s2", "s3", "s4", "bus", "trali", "cam1", "cam2"}},
     {"manscollider", {"man1", "man2"}},
     {"mainmenu", {"MainMenu", "VehicalSelection", "Exit", "BlackScreen", "Setting"}},
     {"Setting", {"SoundOn", "SoundOf"}},
@@ -64,8 +85,10 @@ const std::vector<Branch> kTractorBranches = {
     {"Mission", nullptr, {"Arrow", "cam1", "cam2", "ParticlesGrains", "effect1", "effect2", "cylinder"}},
     {nullptr, "A1", {"effect1", "cam1", "cam2", "bus", "trali", "effect2"}},
     {"l1", nullptr, {"Can1", "Can2", "Farmer", "Farmer2", "f1", "f2", "effect1", "effect2", "cm", "co1", "co2"}},
-    {"milk", nullptr, {"Farmer", "Farmer2", "f1", "f2", "effect1", "effect2", "effect3", "Can1", "Can2", "cm", "cd1",
-                       "cd2", "bus", "tc", "cf", "minimap", "mapcanvas", "chase_cam", "cylinder"}},
+    {"milk",
+     nullptr,
+     {"Farmer", "Farmer2", "f1", "f2", "effect1", "effect2", "effect3", "Can1", "Can2", "cm", "cd1", "cd2", "bus", "tc",
+      "cf", "minimap", "mapcanvas", "chase_cam", "cylinder"}},
     {nullptr, "FieldC", {"ParticlesGrains", "gpc"}},
     {nullptr, "Loader", {"effect1", "effect2", "trali", "cam1", "cam2", "Farmer", "f1", "s1", "s2", "cylinder"}},
     {"DropWheat", nullptr, {"wheatDropCamera"}},
@@ -105,14 +128,17 @@ class Checker {
       if (refs.empty() && !b.type().find_field(field)) continue;
       if (refs.empty()) report(b.object(), b.type().name + "." + field + ": is empty" + why);
       for (std::size_t i = 0; i < refs.size(); ++i)
-        if (!refs[i]) report(b.object(), b.type().name + "." + field + (refs.size() > 1 ? "[" + std::to_string(i) + "]" : "") + ": is not set" + why);
+        if (!refs[i])
+          report(b.object(), b.type().name + "." + field + (refs.size() > 1 ? "[" + std::to_string(i) + "]" : "") +
+                                 ": is not set" + why);
     }
   }
 
   template <class C>
   void need_component(Behaviour& b, const char* field, const char* what) {
     for (const ObjectRef& r : refs_of(b, field))
-      if (r && !r->get_component<C>()) report(b.object(), b.type().name + "." + field + ": '" + r->path() + "' has no " + what);
+      if (r && !r->get_component<C>())
+        report(b.object(), b.type().name + "." + field + ": '" + r->path() + "' has no " + what);
   }
 
   // The part of the scene a behaviour plays in: its level root, else everything.
@@ -153,8 +179,9 @@ class Checker {
         std::vector<SceneObject*> scope = scope_of(o);
         for (const Branch& br : kTractorBranches)
           if (scope_has(scope, br))
-            need_set(b, br.fields, std::string(" (used when the tractor meets ") +
-                                       (br.tag ? "the tag \"" + std::string(br.tag) : "\"" + std::string(br.name)) + "\")");
+            need_set(b, br.fields,
+                     std::string(" (used when the tractor meets ") +
+                         (br.tag ? "the tag \"" + std::string(br.tag) : "\"" + std::string(br.name)) + "\")");
       }
       if (cls == "tractorCon" || cls == "m5") {
         std::vector<ObjectRef> animals = refs_of(b, "animal"), fallen = refs_of(b, "animalfal");
@@ -164,7 +191,8 @@ class Checker {
       if (cls == "tractorCon") {
         for (const char* f : {"f1", "f2"})
           for (const ObjectRef& r : refs_of(b, f))
-            if (r && !has_class(*r, "Human_Controller")) report(o, cls + "." + f + ": '" + r->path() + "' has no Human_Controller");
+            if (r && !has_class(*r, "Human_Controller"))
+              report(o, cls + "." + f + ": '" + r->path() + "' has no Human_Controller");
         for (const ObjectRef& r : refs_of(b, "f2"))
           if (r && !has_class(*r, "movetoward")) report(o, cls + ".f2: '" + r->path() + "' has no movetoward");
       }
@@ -187,14 +215,18 @@ class Checker {
 
   void check_controller(gameplaycontroller& gc) {
     SceneObject& o = gc.object();
-    if (gc.Missions.size() != 15) report(o, "gameplaycontroller.Missions: needs 15 level roots, has " + std::to_string(gc.Missions.size()));
-    if (gc.MissionTime.size() != 15) report(o, "gameplaycontroller.MissionTime: needs 15 entries, has " + std::to_string(gc.MissionTime.size()));
+    if (gc.Missions.size() != 15)
+      report(o, "gameplaycontroller.Missions: needs 15 level roots, has " + std::to_string(gc.Missions.size()));
+    if (gc.MissionTime.size() != 15)
+      report(o, "gameplaycontroller.MissionTime: needs 15 entries, has " + std::to_string(gc.MissionTime.size()));
     if (gc.missionInstructions.size() != 15)
-      report(o, "gameplaycontroller.missionInstructions: needs 15 entries, has " + std::to_string(gc.missionInstructions.size()));
+      report(o, "gameplaycontroller.missionInstructions: needs 15 entries, has " +
+                    std::to_string(gc.missionInstructions.size()));
     for (std::size_t i = 0; i < gc.Missions.size(); ++i)
       if (SceneObject* root = gc.Missions[i].get()) {
         if (!root->child(0)) report(*root, "level " + std::to_string(i) + " root: has no child 0 (the vehicle)");
-        if (!root->child(2)) report(*root, "level " + std::to_string(i) + " root: has no child 2 (what a mission point reveals)");
+        if (!root->child(2))
+          report(*root, "level " + std::to_string(i) + " root: has no child 2 (what a mission point reveals)");
       }
   }
 

@@ -21,8 +21,7 @@ std::filesystem::path default_content_dir() {
   return FURROW_SOURCE_CONTENT_DIR;
 }
 
-Host::Host(HostOptions options)
-    : options_(std::move(options)), app_(options_.app), ad_clients_(options_.ad_fill) {
+Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.app), ad_clients_(options_.ad_fill) {
   register_all_types();
   register_bench_types();
   if (options_.content_dir.empty()) options_.content_dir = default_content_dir();

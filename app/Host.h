@@ -7,18 +7,18 @@
 #include <optional>
 #include <string>
 
-#include "platform/adclients/AdClients.h"
 #include "platform/EngineSystems.h"
+#include "platform/adclients/AdClients.h"
 #include "platform/core/App.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/net/PromoHosts.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/ui/Picture.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
@@ -28,7 +28,7 @@ struct HostOptions {
   std::filesystem::path data_dir;     // empty: default_data_dir()
   std::filesystem::path prefs_file;   // empty: data_dir / prefs.sqlite; ":memory:" for none
   AppSettings app = default_app_settings();
-  AdFill ad_fill;  // how the desktop ad clients answer
+  AdFill ad_fill;            // how the desktop ad clients answer
   PromoHosts promo_servers;  // a run's promotion servers; empty: the scenes' addresses
 };
 
@@ -78,8 +78,8 @@ class Host {
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
   EngineSystems systems_;  // outlives the world: its objects leave the systems as they go
-  AdClients ad_clients_;  // outlives the world
-  NetSystem net_;  // outlives the world, which holds it as a system
+  AdClients ad_clients_;   // outlives the world
+  NetSystem net_;          // outlives the world, which holds it as a system
   TweenSystem tweens_;
   UiSystem ui_;
   World world_;  // after the systems: it goes first, while the systems it names still exist

@@ -95,10 +95,12 @@ std::optional<Script> parse_script(std::string_view text, std::string& error) {
     double num = 0;
     long long whole = 0;
     if (v == "wait") {
-      if (!need(1, 1) || !parse_number(t[1], num) || num < 0 || num > 86400) return fail("wait takes seconds (0 to 86400)");
+      if (!need(1, 1) || !parse_number(t[1], num) || num < 0 || num > 86400)
+        return fail("wait takes seconds (0 to 86400)");
       cmd.verb = v;
     } else if (v == "frames") {
-      if (!need(1, 1) || !parse_int(t[1], whole) || whole < 0 || whole > 10'000'000) return fail("frames takes a count");
+      if (!need(1, 1) || !parse_int(t[1], whole) || whole < 0 || whole > 10'000'000)
+        return fail("frames takes a count");
       cmd.verb = v;
     } else if (v == "click" || v == "tap") {
       if (!need(1, 1)) return fail(v + " takes an object path");
@@ -109,7 +111,8 @@ std::optional<Script> parse_script(std::string_view text, std::string& error) {
       cmd.verb = "key " + t[1];
       t.erase(t.begin() + 1);
     } else if (v == "axis") {
-      if (!need(2, 2) || !parse_number(t[2], num) || num < -1 || num > 1) return fail("axis takes a name and a value from -1 to 1");
+      if (!need(2, 2) || !parse_number(t[2], num) || num < -1 || num > 1)
+        return fail("axis takes a name and a value from -1 to 1");
       cmd.verb = v;
     } else if (v == "drive-to" || v == "walk-to") {
       if (!need(1, 2) || (t.size() == 3 && (!parse_number(t[2], num) || num <= 0 || num > 3600)))
@@ -126,7 +129,8 @@ std::optional<Script> parse_script(std::string_view text, std::string& error) {
       bool ok = (what == "log" && need(2, 2)) || (what == "scene" && need(2, 2)) || (what == "text" && need(3, 3)) ||
                 (what == "active" && need(3, 3) && (t[3] == "yes" || t[3] == "no")) ||
                 (what == "pref" && need(3, 3) && parse_int(t[3], whole));
-      if (!ok) return fail("expect log \"TEXT\" | active PATH yes|no | text PATH \"TEXT\" | pref KEY VALUE | scene NAME");
+      if (!ok)
+        return fail("expect log \"TEXT\" | active PATH yes|no | text PATH \"TEXT\" | pref KEY VALUE | scene NAME");
       cmd.verb = "expect " + what;
       t.erase(t.begin() + 1);
     } else if (v == "screenshot") {

@@ -1,15 +1,15 @@
 // furrow: the game. A window where there is a display, the headless demo elsewhere.
-#include <CLI/CLI.hpp>
 #include <sys/resource.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <tuple>
 
 #include "Autopilot.h"
@@ -18,8 +18,8 @@
 #include "ContentChecker.h"
 #include "Host.h"
 #include "Script.h"
-#include "platform/core/Log.h"
 #include "platform/core/DesktopOpener.h"
+#include "platform/core/Log.h"
 #include "platform/render/GameWindow.h"
 #include "platform/render/Overlays.h"
 
@@ -35,7 +35,8 @@ void print_stats(const furrow::Host::FrameTimes& s) {
   std::printf("stats: frames %llu, mean %.1f us, worst %.1f us per frame, peak resident %.1f MB\n",
               static_cast<unsigned long long>(s.frames), s.frames ? s.total_us / static_cast<double>(s.frames) : 0.0,
               s.worst_us, static_cast<double>(peak_rss_kib()) / 1024.0);
-  if (furrow::BenchShuttle::total_enters > 0) std::printf("stats: checkpoint enters %d\n", furrow::BenchShuttle::total_enters);
+  if (furrow::BenchShuttle::total_enters > 0)
+    std::printf("stats: checkpoint enters %d\n", furrow::BenchShuttle::total_enters);
 }
 
 }  // namespace
@@ -71,12 +72,14 @@ int main(int argc, char** argv) {
                  "Fetch the promotion catalogue from this server for this run (http://host:port; the path stays)");
   cli.add_option("--ads-switch-host", ads_switch_host,
                  "Fetch the ads-switch list from this server for this run (http://host:port; the path stays)");
-  CLI::App* check = cli.add_subcommand("check", "Check the content: every reference, tag, child and component the game needs");
+  CLI::App* check =
+      cli.add_subcommand("check", "Check the content: every reference, tag, child and component the game needs");
   CLI11_PARSE(cli, argc, argv);
 
   if (*check) {
     furrow::set_log_echo(false);
-    auto problems = furrow::check_content(content_dir.empty() ? furrow::default_content_dir() : std::filesystem::path(content_dir));
+    auto problems =
+        furrow::check_content(content_dir.empty() ? furrow::default_content_dir() : std::filesystem::path(content_dir));
     for (const std::string& p : problems) std::printf("%s\n", p.c_str());
     std::printf("furrow check: %zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
     return problems.empty() ? 0 : 1;
@@ -93,8 +96,9 @@ int main(int argc, char** argv) {
     }
     options.ad_fill = *fill;
   }
-  for (auto [option, value, into] : {std::tuple{"--promo-host", &promo_host, &options.promo_servers.promotion},
-                                     std::tuple{"--ads-switch-host", &ads_switch_host, &options.promo_servers.ads_switch}}) {
+  for (auto [option, value, into] :
+       {std::tuple{"--promo-host", &promo_host, &options.promo_servers.promotion},
+        std::tuple{"--ads-switch-host", &ads_switch_host, &options.promo_servers.ads_switch}}) {
     if (value->empty()) continue;
     std::string why;
     if (!furrow::is_server_origin(*value, why)) {

@@ -23,14 +23,16 @@ std::string menu_scene() {
     for (int b = 0; b < 60; ++b)
       buttons += std::string(b ? "," : "") + R"({"name": "B)" + std::to_string(b) +
                  R"(", "components": [{"class": "RectLayout", "anchor_min": [0, 0, 0], "anchor_max": [0, 0, 0],
-                   "size": [60, 40, 0], "offset": [)" + std::to_string(40 + (b % 10) * 70) + ", " +
-                 std::to_string(30 + (b / 10) * 50) + R"(, 0]}, {"class": "Image"}, {"class": "Button"}],
+                   "size": [60, 40, 0], "offset": [)" +
+                 std::to_string(40 + (b % 10) * 70) + ", " + std::to_string(30 + (b / 10) * 50) +
+                 R"(, 0]}, {"class": "Image"}, {"class": "Button"}],
                   "children": [{"name": "Label", "components": [{"class": "Text", "text": "Level"}]}]})";
     panels += std::string(p ? "," : "") + R"({"name": "Panel)" + std::to_string(p) +
               R"(", "components": [{"class": "CanvasGroup"}], "children": [)" + buttons + "]}";
   }
   return R"({"objects": [{"name": "Canvas", "components": [{"class": "Canvas", "reference_size": [1280, 720, 0]}],
-    "children": [)" + panels + "]}]}";
+    "children": [)" +
+         panels + "]}]}";
 }
 
 struct Menu {

@@ -8,7 +8,14 @@
 
 namespace furrow {
 
-enum class AdNetwork { EMPTY = 0, ADMOBINTERSTITIAL = 1, MERROWINTERSTITIAL = 2, ADMOBREWARDEDVIDEO = 3, APPLOVIN = 4, VIDEOADS = 5 };
+enum class AdNetwork {
+  EMPTY = 0,
+  ADMOBINTERSTITIAL = 1,
+  MERROWINTERSTITIAL = 2,
+  ADMOBREWARDEDVIDEO = 3,
+  APPLOVIN = 4,
+  VIDEOADS = 5
+};
 enum class BannerSize { Banner = 0, MediumRectangle = 1, IABBanner = 2, Leaderboard = 3, SmartBanner = 4 };
 enum class AndroidStore { Google = 0, Amazon = 1 };
 enum class BannerAdnetwork { Admob = 0, StartApp = 1 };

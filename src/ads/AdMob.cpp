@@ -81,7 +81,8 @@ void AdMob::HideAdmobBanner() {
 void AdMob::RequestNativeExpressAdView(const std::string& adID, int adPosition) {
   AdMobClient* c = client();
   if (!c) return;
-  nativeExpressAdView = c->create_native_express(unit_for(adID, kTestNativeExpress), AdSize{360, 320, false}, adPosition);
+  nativeExpressAdView =
+      c->create_native_express(unit_for(adID, kTestNativeExpress), AdSize{360, 320, false}, adPosition);
   AdRequest request = createAdRequest();
   native_subs_ = subscribe_view(*nativeExpressAdView, true);
   nativeExpressAdView->load(request);
@@ -140,9 +141,7 @@ void AdMob::HandleOnAdLoadedNative() {
   if (hideNative && nativeExpressAdView) nativeExpressAdView->hide();
 }
 void AdMob::HandleOnAdLoaded() { log_line("OnAdLoaded event received."); }
-void AdMob::HandleOnAdFailedToLoad(const std::string& message) {
-  log_line("Interstitial Failed to load: " + message);
-}
+void AdMob::HandleOnAdFailedToLoad(const std::string& message) { log_line("Interstitial Failed to load: " + message); }
 void AdMob::HandleOnAdOpened() { log_line("HandleAdOpened event received"); }
 void AdMob::HandleOnAdClosed() { log_line("HandleAdClosed event received"); }
 void AdMob::HandleOnAdLeavingApplication() { log_line("HandleAdLeftApplication event received"); }

@@ -132,7 +132,8 @@ void TovaloSdk::initialize() {
   applovinSdkKey = gpApplovinSdkKey;
 
   if (!CrossPromo) {
-    log_error("ADS", "TovaloSdk on '" + object().path() + "': no CrossPromo template; the promo interstitial shows nothing");
+    log_error("ADS",
+              "TovaloSdk on '" + object().path() + "': no CrossPromo template; the promo interstitial shows nothing");
   } else if (SceneObject* copy = instantiate(world(), CrossPromo, Vec3{}, Quat::identity(), &object())) {
     crossPromo = Ref<::furrow::CrossPromo>(copy->get_component_in_children<::furrow::CrossPromo>(true));
     if (!crossPromo)

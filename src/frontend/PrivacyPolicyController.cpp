@@ -73,7 +73,8 @@ void PrivacyPolicyController::on_start() {
 void PrivacyPolicyController::OnClickPrivayButton() {
   std::string link = PrivacyPolicyLink();
   if (link.empty()) {
-    log_error("GAME", "PrivacyPolicyController: PolicyHost '" + PolicyHost.substr(0, 200) + "' is not a web server's host");
+    log_error("GAME",
+              "PrivacyPolicyController: PolicyHost '" + PolicyHost.substr(0, 200) + "' is not a web server's host");
     return;
   }
   world().app().open_url(link);

@@ -14,9 +14,16 @@ namespace furrow {
 
 void register_frontend_types() {
   for (const TypeInfo* t : {
-           &mainmenu::static_type(), &VehicalSelection::static_type(), &LevelSelection::static_type(),
-           &Setting::static_type(), &PrivacyPolicyController::static_type(), &moveloading::static_type(),
-           &AutoType::static_type(), &AudioManager::static_type(), &Test::static_type(), &TestPromo::static_type(),
+           &mainmenu::static_type(),
+           &VehicalSelection::static_type(),
+           &LevelSelection::static_type(),
+           &Setting::static_type(),
+           &PrivacyPolicyController::static_type(),
+           &moveloading::static_type(),
+           &AutoType::static_type(),
+           &AudioManager::static_type(),
+           &Test::static_type(),
+           &TestPromo::static_type(),
        })
     types().add(*t);
 }

@@ -21,7 +21,7 @@ class mainmenu : public Behaviour {
   ObjectRef play;
   ObjectRef rateus;
   ObjectRef moregames;
-  ObjectRef Setting;      // its first child is the dialog that zooms
+  ObjectRef Setting;  // its first child is the dialog that zooms
   // The maker's social-media page.
   std::string FacebookLink = "https://www.facebook.com/";
 

@@ -30,9 +30,9 @@ class BusStopZone : public Behaviour {
   FURROW_BEHAVIOUR(BusStopZone)
 
  public:
-  bool completes_mission = false;  // false: calls the passengers; true: completes the mission
+  bool completes_mission = false;      // false: calls the passengers; true: completes the mission
   Ref<GamePlayController> controller;  // needed when completes_mission
-  float stop_speed = 1.0f;  // m/s: the bus counts as standing below this
+  float stop_speed = 1.0f;             // m/s: the bus counts as standing below this
 
   void check_loaded(const std::function<void(const std::string&)>& error) const override;
 

@@ -26,22 +26,14 @@ void hold(DrivingButton& b, bool down) {
 void DummyUI::on_update() {
   const Input* in = world().service<Input>();
   if (!in) return;  // no keyboard, no key events
-  if (in->key_down(Key::Left))
-    hold(*left, true);
-  else if (in->key_up(Key::Left))
-    hold(*left, false);
-  else if (in->key_down(Key::Right))
-    hold(*right, true);
-  else if (in->key_up(Key::Right))
-    hold(*right, false);
-  else if (in->key_down(Key::Up))
-    hold(*race, true);
-  else if (in->key_up(Key::Up))
-    hold(*race, false);
-  else if (in->key_down(Key::Down))
-    hold(*brake, true);
-  else if (in->key_up(Key::Down))
-    hold(*brake, false);
+  if (in->key_down(Key::Left)) hold(*left, true);
+  else if (in->key_up(Key::Left)) hold(*left, false);
+  else if (in->key_down(Key::Right)) hold(*right, true);
+  else if (in->key_up(Key::Right)) hold(*right, false);
+  else if (in->key_down(Key::Up)) hold(*race, true);
+  else if (in->key_up(Key::Up)) hold(*race, false);
+  else if (in->key_down(Key::Down)) hold(*brake, true);
+  else if (in->key_up(Key::Down)) hold(*brake, false);
 }
 
 }  // namespace furrow

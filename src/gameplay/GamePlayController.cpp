@@ -70,8 +70,8 @@ void GamePlayController::on_start() {
                           std::to_string(StartP.size()) + "); no bus is made");
   } else {
     const Transform& start = StartP[static_cast<std::size_t>(CurrentMission)]->transform();
-    CurrentBus = instantiate(world(), Bus[static_cast<std::size_t>(CurrentVehical)], start.position(),
-                             start.rotation());
+    CurrentBus =
+        instantiate(world(), Bus[static_cast<std::size_t>(CurrentVehical)], start.position(), start.rotation());
   }
   set_mission_active(CurrentMission, true);
   if (MainCamera) MainCamera->set_target(CurrentBus.get());

@@ -18,11 +18,11 @@ class GamePlayController : public Behaviour {
  public:
   std::vector<ObjectRef> Missions;  // one per stop; the active one is the current stop
   std::vector<ObjectRef> BusStops;
-  std::vector<TemplateRef> Bus;     // by the saved vehicle choice
-  Ref<FollowCamera> MainCamera;     // found when enabled
+  std::vector<TemplateRef> Bus;  // by the saved vehicle choice
+  Ref<FollowCamera> MainCamera;  // found when enabled
   ObjectRef CurrentBus;
   ObjectRef next;
-  std::vector<ObjectRef> StartP;    // start poses, by the saved stop
+  std::vector<ObjectRef> StartP;  // start poses, by the saved stop
   ObjectRef trafficSpawner;
   Ref<Text> TimeTxt;
   Ref<Text> Earning;

@@ -1,7 +1,7 @@
 #include "gameplay/animalonof.h"
 
-#include "platform/core/Log.h"
 #include "gameplay/VehicleTerms.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/vehicle/Vehicle.h"
 

@@ -1,7 +1,7 @@
 #include "gameplay/m5.h"
 
-#include "gameplay/gameplaycontroller.h"
 #include "gameplay/VehicleTerms.h"
+#include "gameplay/gameplaycontroller.h"
 #include "platform/core/Reflect.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/nav/PathFollower.h"

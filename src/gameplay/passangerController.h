@@ -12,14 +12,14 @@ class passangerController : public Behaviour {
   FURROW_BEHAVIOUR(passangerController)
 
  public:
-  ObjectRef p;          // belongs to this passenger; hidden when it boards
-  Ref<Animator> Ani;    // found by the start routine
-  float speed = 2.0f;   // units per second
-  float step = 0.0f;    // this frame's distance
+  ObjectRef p;         // belongs to this passenger; hidden when it boards
+  Ref<Animator> Ani;   // found by the start routine
+  float speed = 2.0f;  // units per second
+  float step = 0.0f;   // this frame's distance
   // While on, every active passenger walks to the bus.
   static inline bool MoveToward = false;
   bool NotMoving = false;  // the walk animation has been started
-  ObjectRef Bus;        // found by the start routine
+  ObjectRef Bus;           // found by the start routine
 
   // Offered to other code: after 2 s, stops the walk and reports a boarding.
   Routine ResetPas();

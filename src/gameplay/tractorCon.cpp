@@ -2,10 +2,10 @@
 
 #include "gameplay/Human_Controller.h"
 #include "gameplay/MapCamera.h"
+#include "gameplay/VehicleTerms.h"
 #include "gameplay/movetoward.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
-#include "gameplay/VehicleTerms.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/nav/PathFollower.h"

@@ -14,13 +14,29 @@ namespace furrow {
 
 void register_platform_types() {
   for (const TypeInfo* t : {
-           &Button::static_type(), &Canvas::static_type(), &CanvasGroup::static_type(), &RectLayout::static_type(),
-           &Text::static_type(), &Image::static_type(), &RawImage::static_type(), &Slider::static_type(),
-           &RigidBody::static_type(), &Collider::static_type(), &ConfigurableJoint::static_type(),
-           &MeshRenderer::static_type(), &SkinnedMeshRenderer::static_type(), &Camera::static_type(),
-           &Animator::static_type(), &MinimapController::static_type(), &MinimapMarker::static_type(),
-           &PathFollower::static_type(), &DrivingButton::static_type(), &VehicleController::static_type(),
-           &FollowCamera::static_type(), &AudioSource::static_type(), &SceneLink::static_type(),
+           &Button::static_type(),
+           &Canvas::static_type(),
+           &CanvasGroup::static_type(),
+           &RectLayout::static_type(),
+           &Text::static_type(),
+           &Image::static_type(),
+           &RawImage::static_type(),
+           &Slider::static_type(),
+           &RigidBody::static_type(),
+           &Collider::static_type(),
+           &ConfigurableJoint::static_type(),
+           &MeshRenderer::static_type(),
+           &SkinnedMeshRenderer::static_type(),
+           &Camera::static_type(),
+           &Animator::static_type(),
+           &MinimapController::static_type(),
+           &MinimapMarker::static_type(),
+           &PathFollower::static_type(),
+           &DrivingButton::static_type(),
+           &VehicleController::static_type(),
+           &FollowCamera::static_type(),
+           &AudioSource::static_type(),
+           &SceneLink::static_type(),
        })
     types().add(*t);
 }

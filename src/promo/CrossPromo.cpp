@@ -53,7 +53,9 @@ void CrossPromo::raise_canvas() {
     if (c->sorting_order >= mine.sorting_order) mine.sorting_order = c->sorting_order + 1;
 }
 
-void CrossPromo::ProcessGames(const XmlNodeList& games) { pick_in_rotation(pickGame, games, "name matched intersitial"); }
+void CrossPromo::ProcessGames(const XmlNodeList& games) {
+  pick_in_rotation(pickGame, games, "name matched intersitial");
+}
 
 void CrossPromo::picked() { start_routine(setThumb()); }
 

@@ -44,7 +44,9 @@ void MerrowServerAds::on_start() {
   start_routine(fetchGames());
 }
 
-void MerrowServerAds::on_destroy() { created_.erase(std::remove(created_.begin(), created_.end(), this), created_.end()); }
+void MerrowServerAds::on_destroy() {
+  created_.erase(std::remove(created_.begin(), created_.end(), this), created_.end());
+}
 
 namespace {
 

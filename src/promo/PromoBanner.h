@@ -17,7 +17,9 @@ class PromoBanner : public PromoTile {
 
  protected:
   Ref<Text>& text_widget() override { return bannerText; }
-  void ProcessGames(const XmlNodeList& games) override { pick_in_rotation(pickGame, games, "kindra icon name matched"); }
+  void ProcessGames(const XmlNodeList& games) override {
+    pick_in_rotation(pickGame, games, "kindra icon name matched");
+  }
   const char* error_prefix() const override { return "Kindra icon ERROR: "; }
 };
 

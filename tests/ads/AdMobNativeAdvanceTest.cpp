@@ -29,7 +29,8 @@ TEST(NativeAdTemplates, TheTwoKnownTemplatesDrawImage2AndOthersDrawNothing) {
     const char* template_id;
     const char* displayed;  // nullptr: nothing drawn
   };
-  const Case cases[] = {{"10063170", "template 1 displayed"}, {"10085730", "template 2 displayed"}, {"11111111", nullptr}};
+  const Case cases[] = {
+      {"10063170", "template 1 displayed"}, {"10085730", "template 2 displayed"}, {"11111111", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.template_id);
     AdsWorld w;
@@ -72,9 +73,9 @@ TEST_F(NativeAdTest, TheImpressionIsRecordedOnlyWhenThePlayerTaps) {
   EXPECT_FALSE(f.log().contains("ADS: AdMob native ad impression"));
   f.log().clear();
   EXPECT_TRUE(f.press("Native/Tap"));
-  EXPECT_EQ(f.log().lines(), (std::vector<std::string>{"ADS: AdMob native ad click on 'MainImage'",
-                                                        "ADS: AdMob native ad impression",
-                                                        "Clicking on native MainImage"}));
+  EXPECT_EQ(f.log().lines(),
+            (std::vector<std::string>{"ADS: AdMob native ad click on 'MainImage'", "ADS: AdMob native ad impression",
+                                      "Clicking on native MainImage"}));
   EXPECT_EQ(f.ad_clients().admob().loads().back().unit, "/6499/example/native");
   EXPECT_TRUE(f.ad_clients().admob().initialized());
 }

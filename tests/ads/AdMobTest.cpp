@@ -54,7 +54,8 @@ TEST_F(AdMobTest, ASecondInterstitialRequestReplacesTheFirst) {
     AdFillMode first, second;
     bool shows;
   };
-  for (const Case& c : {Case{AdFillMode::Ready, AdFillMode::None, false}, Case{AdFillMode::None, AdFillMode::Ready, true}}) {
+  for (const Case& c :
+       {Case{AdFillMode::Ready, AdFillMode::None, false}, Case{AdFillMode::None, AdFillMode::Ready, true}}) {
     SCOPED_TRACE(c.shows ? "newest fills" : "newest fails");
     f.ad_clients().fill().admob = c.first;
     adMob.RequestInterstitial("unit");
@@ -121,9 +122,9 @@ TEST_F(AdMobTest, BannerEventsWriteTheirLines) {
   adMob.ShowAdmobBanner();
   f.log().clear();
   adMob.bannerView->click();
-  EXPECT_EQ(f.log().lines(), (std::vector<std::string>{"HandleAdOpened event received",
-                                                        "HandleAdLeftApplication event received",
-                                                        "HandleAdClosed event received"}));
+  EXPECT_EQ(f.log().lines(),
+            (std::vector<std::string>{"HandleAdOpened event received", "HandleAdLeftApplication event received",
+                                      "HandleAdClosed event received"}));
   f.ad_clients().fill().admob = AdFillMode::None;
   adMob.RequestBanner("unit", AdSize{320, 50, false}, 0);
   settle();

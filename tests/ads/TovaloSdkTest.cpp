@@ -19,7 +19,8 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
 
 int interstitial_loads(AdsWorld& w) {
   const auto& loads = w.f.ad_clients().admob().loads();
-  return static_cast<int>(std::count_if(loads.begin(), loads.end(), [](const AdLoadRecord& r) { return r.kind == "interstitial"; }));
+  return static_cast<int>(
+      std::count_if(loads.begin(), loads.end(), [](const AdLoadRecord& r) { return r.kind == "interstitial"; }));
 }
 
 using TovaloSdkTest = AdsTest;
@@ -42,7 +43,8 @@ TEST(TovaloSdkRotation, EachCallShowsTheNextNetworkAndTheFirstCallIsSkippedWhenA
     SCOPED_TRACE(c.skipFirst ? "skipFirst true" : "skipFirst false");
     AdsWorld w;
     TovaloSdk& sdk = w.load_manager(std::string(R"([{"adSequence": ["ADMOBINTERSTITIAL", "MERROWINTERSTITIAL"],
-        "failOver": "MERROWINTERSTITIAL", "skipFirst": )") + (c.skipFirst ? "true" : "false") + "}]");
+        "failOver": "MERROWINTERSTITIAL", "skipFirst": )") +
+                                    (c.skipFirst ? "true" : "false") + "}]");
     ASSERT_TRUE(sdk.crossPromo);
     w.settle();
     for (std::size_t k = 0; k < c.shown.size(); ++k) {
@@ -70,15 +72,23 @@ TEST(TovaloSdkFailOver, AnUnreadyNetworkFallsBackOnceAndRetriesAFailedFallBack) 
     std::vector<std::string> lines;  // every line the call writes, in order
   };
   const Case cases[] = {
-      {"fail-over to the same network stops", "admob=none", R"(["ADMOBINTERSTITIAL"], "failOver": "ADMOBINTERSTITIAL")",
+      {"fail-over to the same network stops",
+       "admob=none",
+       R"(["ADMOBINTERSTITIAL"], "failOver": "ADMOBINTERSTITIAL")",
        {"0", "ADMOBINTERSTITIAL", "Failed: ADMOBINTERSTITIAL"}},
-      {"AppLovin unready, interstitial loaded", "applovin=none", R"(["APPLOVIN"], "failOver": "ADMOBINTERSTITIAL")",
+      {"AppLovin unready, interstitial loaded",
+       "applovin=none",
+       R"(["APPLOVIN"], "failOver": "ADMOBINTERSTITIAL")",
        {"0", "APPLOVIN", "Failed: APPLOVIN", "ADS: AdMob interstitial shown", "fail over result True"}},
-      {"a failed fall-back is tried once more", "applovin=none,videoads=none", R"(["APPLOVIN"], "failOver": "VIDEOADS")",
+      {"a failed fall-back is tried once more",
+       "applovin=none,videoads=none",
+       R"(["APPLOVIN"], "failOver": "VIDEOADS")",
        {"0", "APPLOVIN", "Failed: APPLOVIN", "Please use admob mediation", "fail over result False",
         "Please use admob mediation"}},
       {"EMPTY never fails", "all=none", R"(["EMPTY"], "failOver": "ADMOBINTERSTITIAL")", {"0", "EMPTY"}},
-      {"the promo never fails", "all=none", R"(["MERROWINTERSTITIAL"], "failOver": "ADMOBINTERSTITIAL")",
+      {"the promo never fails",
+       "all=none",
+       R"(["MERROWINTERSTITIAL"], "failOver": "ADMOBINTERSTITIAL")",
        {"0", "MERROWINTERSTITIAL"}},
   };
   for (const Case& c : cases) {
@@ -139,8 +149,10 @@ TEST(TovaloSdkBanner, TheBannerRequestedAtStartShowsAndHidesAtItsSizeAndPlace) {
     const char* size;
     AdSize expected;
   };
-  const Case cases[] = {{"Banner", {320, 50, false}},    {"MediumRectangle", {300, 250, false}},
-                        {"IABBanner", {468, 60, false}}, {"Leaderboard", {728, 90, false}},
+  const Case cases[] = {{"Banner", {320, 50, false}},
+                        {"MediumRectangle", {300, 250, false}},
+                        {"IABBanner", {468, 60, false}},
+                        {"Leaderboard", {728, 90, false}},
                         {"SmartBanner", kAdSizeSmartBanner}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -195,8 +207,8 @@ TEST_F(TovaloSdkTest, TheManagerTemplateAnswersTheThreeSequencesOfTheGame) {
   ASSERT_NE(sdk, nullptr);
   ASSERT_EQ(sdk->adSequences.size(), 3u);
   settle();
-  EXPECT_TRUE(lines_of([&] { sdk->ShowSequence(0); }).empty());  // pause: first call skipped
-  EXPECT_TRUE(lines_of([&] { sdk->ShowSequence(1); }).empty());  // navigation: first call skipped
+  EXPECT_TRUE(lines_of([&] { sdk->ShowSequence(0); }).empty());            // pause: first call skipped
+  EXPECT_TRUE(lines_of([&] { sdk->ShowSequence(1); }).empty());            // navigation: first call skipped
   std::vector<std::string> end = lines_of([&] { sdk->ShowSequence(2); });  // mission end
   ASSERT_GE(end.size(), 3u);
   EXPECT_EQ(end[1], "ADMOBINTERSTITIAL");
@@ -222,7 +234,8 @@ TEST(TovaloSdkStores, RateUsOpensTheStorePageOfThisApplicationAndMoreFunTheGames
     std::string store = std::string(c.store) == "5" ? "5" : "\"" + std::string(c.store) + "\"";
     TovaloSdk& sdk = w.load_manager("[]", R"(, "gpMoreFunURL": "https://example.com/more-games",
         "googlePlayPrefix": "https://play.google.com/store/apps/details?id=",
-        "amazonStorePrefix": "https://www.amazon.com/gp/mas/dl/android?p=", "StoreName": )" + store);
+        "amazonStorePrefix": "https://www.amazon.com/gp/mas/dl/android?p=", "StoreName": )" +
+                                              store);
     sdk.RateUs();
     sdk.MoreFun();
     EXPECT_EQ(opened, c.opened);

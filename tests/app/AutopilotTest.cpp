@@ -24,8 +24,8 @@ using WalkingGame = OneSceneGame;
 
 TEST_F(WalkingGame, WalkToArrivesOrEndsWhenTheGameTakesTheWalkerNearTheTarget) {
   const std::tuple<const char*, bool, const char*> cases[] = {
-      {"Gate", true, ""},                     // plain arrival, before the volume
-      {"Truck", true, ""},                    // taken 2.6 m short of the target: arrived
+      {"Gate", true, ""},                    // plain arrival, before the volume
+      {"Truck", true, ""},                   // taken 2.6 m short of the target: arrived
       {"Barn", false, "nobody is walking"},  // taken 30 m short: the walk failed
   };
   for (const auto& [target, ok, seen] : cases) {

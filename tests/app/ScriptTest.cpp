@@ -65,8 +65,9 @@ struct ScriptedGame : OneSceneGame {
 };
 
 TEST_F(ScriptedGame, ExpectationsThatHoldPass) {
-  auto r = play("frames 2\nexpect text Canvas/Label \"07\"\nexpect active Canvas/Off yes\nset pref lock 4\n"
-                "expect pref lock 4\nexpect scene A\n");
+  auto r = play(
+      "frames 2\nexpect text Canvas/Label \"07\"\nexpect active Canvas/Off yes\nset pref lock 4\n"
+      "expect pref lock 4\nexpect scene A\n");
   EXPECT_TRUE(r.ok) << r.line << ": " << r.seen;
 }
 

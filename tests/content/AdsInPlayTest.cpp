@@ -43,7 +43,8 @@ TEST(AdsInPlay, CompletingAndFailingALevelShowWhatSequenceTwoRotatesToWithFailOv
     for (const std::string& line : then) {
       if (it == log.lines().end()) return ::testing::AssertionFailure() << "no \"" << first << "\"";
       it = std::find(it, log.lines().end(), line);
-      if (it == log.lines().end()) return ::testing::AssertionFailure() << "no \"" << line << "\" after \"" << first << "\"";
+      if (it == log.lines().end())
+        return ::testing::AssertionFailure() << "no \"" << line << "\" after \"" << first << "\"";
     }
     return ::testing::AssertionSuccess();
   };

@@ -50,7 +50,8 @@ TEST_F(BrokenContent, EveryMissingPieceIsNamedWithFileAndPath) {
   std::string all = joined(problems);
   for (const char* want : {
            "CHECK: [scenes/gameplay.scene.json] /Levels/L0/Plogh tagged \"Back\": has no ConfigurableJoint",
-           "CHECK: [scenes/gameplay.scene.json] /Levels/L0/Point tagged \"Mission\": needs a child 0 and a MinimapMarker",
+           "CHECK: [scenes/gameplay.scene.json] /Levels/L0/Point tagged \"Mission\": needs a child 0 and a "
+           "MinimapMarker",
            "CHECK: [scenes/gameplay.scene.json] /Levels/L0/Pile tagged \"WheatSmall\": needs two children",
            "CHECK: [scenes/gameplay.scene.json] /GameManager gameplaycontroller.failedpanel: is not set",
            "CHECK: [scenes/gameplay.scene.json] /GameManager gameplaycontroller.Missions: needs 15 level roots, has 2",
@@ -67,7 +68,8 @@ TEST_F(BrokenContent, ALoadErrorIsReportedAsTheLoaderSaysIt) {
   write("scenes/mainmenu.scene.json", R"({"objects": [{"name": "Menu", "components": [{"class": "Button",
       "on_click": [{"target": "Menu", "operation": "OnClickPlay"}]}]}]})");
   auto problems = check_content(dir);
-  EXPECT_NE(joined(problems).find("SCENE: [scenes/mainmenu.scene.json] /Menu Button: on_click[0]: 'Menu' has no operation 'OnClickPlay'"),
+  EXPECT_NE(joined(problems).find(
+                "SCENE: [scenes/mainmenu.scene.json] /Menu Button: on_click[0]: 'Menu' has no operation 'OnClickPlay'"),
             std::string::npos)
       << joined(problems);
 }

@@ -164,7 +164,8 @@ TEST_P(Walkthroughs, PlayToTheirEndAsWritten) {
 INSTANTIATE_TEST_SUITE_P(Content, Walkthroughs, ::testing::ValuesIn(walkthroughs()),
                          [](const ::testing::TestParamInfo<Walkthrough>& p) {
                            std::string n = p.param.file.substr(0, p.param.file.find('.'));
-                           std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           std::replace_if(
+                               n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
                            return n;
                          });
 

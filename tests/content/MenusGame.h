@@ -77,9 +77,9 @@ inline bool is_error_line(const std::string& line) {
   for (const char* tag : {"SCENE:", "GAME:", "UI:", "CALL:", "ROUTINE:", "TWEEN:", "PROMO:", "SCREEN:", "RENDER:",
                           "NET:", "APP: refused"})
     if (line.rfind(tag, 0) == 0) return true;
-  return line.rfind("ADS:", 0) == 0 && (line.find("can't") != std::string::npos ||
-                                        line.find("no ad clients") != std::string::npos ||
-                                        line.find("template") != std::string::npos);
+  return line.rfind("ADS:", 0) == 0 &&
+         (line.find("can't") != std::string::npos || line.find("no ad clients") != std::string::npos ||
+          line.find("template") != std::string::npos);
 }
 
 }  // namespace furrow::testing

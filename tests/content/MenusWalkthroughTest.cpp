@@ -10,25 +10,23 @@
 #include "frontend/VehicalSelection.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
+#include "progress/SavedKeys.h"
 #include "promo/CrossPromo.h"
 #include "promo/MerrowServerAds.h"
-#include "progress/SavedKeys.h"
 
 namespace furrow::testing {
 namespace {
 
 struct Walkthrough {
   const char* file;
-  bool quits;                // the walkthrough ends by leaving the game
-  const char* never_written; // a key the walkthrough must leave unwritten, or nullptr
+  bool quits;                 // the walkthrough ends by leaving the game
+  const char* never_written;  // a key the walkthrough must leave unwritten, or nullptr
 };
 
 TEST(MenusWalkthroughs, EachPlaysThroughFromAFreshStore) {
   const Walkthrough cases[] = {
-      {"menus_first_run.script", false, nullptr},
-      {"menus_returning.script", false, nullptr},
-      {"menus_settings_and_exit.script", true, nullptr},
-      {"menus_bus_route.script", false, nullptr},
+      {"menus_first_run.script", false, nullptr},           {"menus_returning.script", false, nullptr},
+      {"menus_settings_and_exit.script", true, nullptr},    {"menus_bus_route.script", false, nullptr},
       {"menus_gate.script", true, progress::kPolicyAgreed},
   };
   for (const Walkthrough& w : cases) {

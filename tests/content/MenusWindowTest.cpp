@@ -88,7 +88,8 @@ TEST_F(MenusWindow, TheScreenshotWalkthroughShowsTheGateTheMenuTheShopTheLevelsA
   fs::create_directories(dir);
   // The walkthrough writes its pictures where it runs; here they go to a scratch folder.
   std::string script = read_text(content_file("walkthroughs/menus_screenshots.script"));
-  script = std::regex_replace(script, std::regex("^screenshot ", std::regex::multiline), "screenshot " + dir.string() + "/");
+  script =
+      std::regex_replace(script, std::regex("^screenshot ", std::regex::multiline), "screenshot " + dir.string() + "/");
 
   MenusGame game;
   GameWindow window;
@@ -166,7 +167,8 @@ TEST_F(MenusWindow, LevelZeroShowsTheHudOverTheFarmAndMovesOn) {
   EXPECT_GT(briefing.colours(), 12u);
   EXPECT_COLOUR(sky, briefing.at(20, 20));
   Rgb grain = briefing.at(1120, 420);
-  EXPECT_TRUE(grain.r > 190 && grain.g > 150 && grain.b < 110) << "the mustard grain button: " << grain.r << ", " << grain.g << ", " << grain.b;
+  EXPECT_TRUE(grain.r > 190 && grain.g > 150 && grain.b < 110)
+      << "the mustard grain button: " << grain.r << ", " << grain.g << ", " << grain.b;
   EXPECT_COLOUR(dark, briefing.at(60, 190)) << "the mission panel";
   EXPECT_FALSE(dark(driving.at(60, 190))) << "the briefing has closed";
   EXPECT_GT(driving.difference(briefing), 0.1) << "the tractor drove on";

@@ -108,7 +108,8 @@ TEST(LevelSelection, ALevelButtonStoresTheLevelThenLoadsGameplayBehindTheLoading
   LevelProbe::seen_sm = -1;
   SceneFixture f;
   SceneFiles files;
-  files.add("gameplay.scene.json", {"gameplay"}, R"({"objects": [{"name": "Controller", "components": [{"class": "LevelProbe"}]}]})");
+  files.add("gameplay.scene.json", {"gameplay"},
+            R"({"objects": [{"name": "Controller", "components": [{"class": "LevelProbe"}]}]})");
   files.attach(f.world());
   f.prefs().set_int(progress::kLock, 14);
   f.load(level_scene());

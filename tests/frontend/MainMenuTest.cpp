@@ -25,15 +25,21 @@ std::string menu_scene(const std::string& extra_roots = "") {
       "Setting": "Canvas/Setting", "play": "Canvas/MainMenu/Play"}]},
     {"name": "Canvas", "components": [{"class": "Canvas"}], "children": [
       {"name": "MainMenu", "children": [
-        {"name": "Play", "components": [)" + on_click("OnClickPlay") + R"(]},
-        {"name": "Quit", "components": [)" + on_click("OnCLickExit") + R"(]},
-        {"name": "Options", "components": [)" + on_click("OnClickSetting") + R"(]},
-        {"name": "Facebook", "components": [)" + on_click("OnClickFacebookIcon") + R"(]}]},
+        {"name": "Play", "components": [)" +
+         on_click("OnClickPlay") + R"(]},
+        {"name": "Quit", "components": [)" +
+         on_click("OnCLickExit") + R"(]},
+        {"name": "Options", "components": [)" +
+         on_click("OnClickSetting") + R"(]},
+        {"name": "Facebook", "components": [)" +
+         on_click("OnClickFacebookIcon") + R"(]}]},
       {"name": "VehicalSelection"},
       {"name": "Exit", "active": false, "children": [
         {"name": "Dialog", "scale": [2, 2, 2], "children": [
-          {"name": "Yes", "components": [)" + on_click("OnClickYes") + R"(]},
-          {"name": "No", "components": [)" + on_click("OnClickNo") + R"(]}]}]},
+          {"name": "Yes", "components": [)" +
+         on_click("OnClickYes") + R"(]},
+          {"name": "No", "components": [)" +
+         on_click("OnClickNo") + R"(]}]}]},
       {"name": "Setting", "active": false, "components": [{"class": "Setting", "SoundOn": "Canvas/Setting/Dialog/On",
           "SoundOf": "Canvas/Setting/Dialog/Off"}],
         "children": [{"name": "Dialog", "scale": [2, 2, 2], "children": [{"name": "On"}, {"name": "Off"},
@@ -94,8 +100,8 @@ TEST_F(MainMenuTest, PlaySwitchesPanelsAfter0_2SecondsNotAtOnce) {
 }
 
 TEST_F(MainMenuTest, TheExitAndSettingsDialogsZoomInOver0_2Seconds) {
-  for (auto [button, panel] : {std::pair{"Canvas/MainMenu/Quit", "Canvas/Exit"},
-                               std::pair{"Canvas/MainMenu/Options", "Canvas/Setting"}}) {
+  for (auto [button, panel] :
+       {std::pair{"Canvas/MainMenu/Quit", "Canvas/Exit"}, std::pair{"Canvas/MainMenu/Options", "Canvas/Setting"}}) {
     SCOPED_TRACE(panel);
     SceneFixture s;
     s.load(menu_scene());

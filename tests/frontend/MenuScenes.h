@@ -42,25 +42,38 @@ inline std::string vehicle_panel(bool active, const std::string& vpower = "[0.1,
   };
   return R"({"name": "VehicalSelection", "active": )" + std::string(active ? "true" : "false") +
          R"(, "components": [{"class": "VehicalSelection",
-      "Vehicels": [)" + refs + R"(],
-      "power": ")" + at("Power") + R"(", "speed": ")" + at("Speed") + R"(",
-      "acceleration": ")" + at("Acceleration") + R"(", "handling": ")" + at("Handling") + R"(",
-      "PLayerCoins": ")" + at("Coins") + R"(", "PriceText": ")" + at("Price") + R"(",
-      "Next": "Canvas/LevelSelection", "Back": "Canvas/MainMenu", "current": ")" + kVehiclePanel + R"(",
-      "INSUFFIECIENT": ")" + at("Insufficient") + R"(", "BuyImage": ")" + at("BuyImage") + R"(",
-      "BlackScreen": "Canvas/BlackScreen", "Lock": ")" + at("Lock") + R"(", "Unlocked": ")" + at("Unlocked") + R"(",
-      "PlayBtn": ")" + at("Play") + R"(", "BuyBtn": ")" + at("Buy") + R"(",
-      "Vpower": )" + vpower + R"(, "Vspeed": [1, 1, 1, 1, 1, 1, 1], "Vacceleration": [0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5],
+      "Vehicels": [)" +
+         refs + R"(],
+      "power": ")" +
+         at("Power") + R"(", "speed": ")" + at("Speed") + R"(",
+      "acceleration": ")" +
+         at("Acceleration") + R"(", "handling": ")" + at("Handling") + R"(",
+      "PLayerCoins": ")" +
+         at("Coins") + R"(", "PriceText": ")" + at("Price") + R"(",
+      "Next": "Canvas/LevelSelection", "Back": "Canvas/MainMenu", "current": ")" +
+         kVehiclePanel + R"(",
+      "INSUFFIECIENT": ")" +
+         at("Insufficient") + R"(", "BuyImage": ")" + at("BuyImage") + R"(",
+      "BlackScreen": "Canvas/BlackScreen", "Lock": ")" +
+         at("Lock") + R"(", "Unlocked": ")" + at("Unlocked") + R"(",
+      "PlayBtn": ")" +
+         at("Play") + R"(", "BuyBtn": ")" + at("Buy") + R"(",
+      "Vpower": )" +
+         vpower + R"(, "Vspeed": [1, 1, 1, 1, 1, 1, 1], "Vacceleration": [0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5],
       "Vhandling": [0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3], "VP": [0, 100, 600, 500, 1000, 2000, 5000]}],
      "children": [
-      {"name": "Models", "children": [)" + models + R"(]},
+      {"name": "Models", "children": [)" +
+         models + R"(]},
       {"name": "Power"}, {"name": "Speed"}, {"name": "Acceleration"}, {"name": "Handling"},
       {"name": "Coins", "components": [{"class": "Text"}]},
       {"name": "Price", "components": [{"class": "Text", "text": "0", "enabled": false}]},
-      {"name": "Insufficient", "active": false, "children": [)" + button("Close", "OnClickInClose") + R"(]},
+      {"name": "Insufficient", "active": false, "children": [)" +
+         button("Close", "OnClickInClose") + R"(]},
       {"name": "BuyImage", "active": false}, {"name": "Lock", "active": false}, {"name": "Unlocked", "active": false},
-      )" + button("Play", "OnClickPlay") + "," + button("Buy", "OnClickUnLock", false) + "," +
-         button("Right", "OnClickRight") + "," + button("Left", "OnClickLeft") + "," + button("Back", "OnClickBack") + "]}";
+      )" +
+         button("Play", "OnClickPlay") + "," + button("Buy", "OnClickUnLock", false) + "," +
+         button("Right", "OnClickRight") + "," + button("Left", "OnClickLeft") + "," + button("Back", "OnClickBack") +
+         "]}";
 }
 
 inline std::string level_path(int level) { return std::string(kLevelPanel) + "/Level" + std::to_string(level); }
@@ -74,17 +87,22 @@ inline std::string level_panel(bool active) {
     std::string lock = level == 0 ? "" : R"({"name": "Lock", "active": false, "components": [{"class": "Image"}]})";
     buttons += std::string(level ? "," : "") + R"({"name": "Level)" + std::to_string(level) +
                R"(", "components": [{"class": "RectLayout", "anchor_min": [0, 0, 0], "anchor_max": [0, 0, 0],
-                 "pivot": [0, 0, 0], "size": [40, 40, 0], "offset": [)" + std::to_string(level * 50) + R"(, 0, 0]},
-                 {"class": "Image"}, {"class": "Button", "on_click": [{"target": ")" + kLevelPanel +
-               R"(", "operation": "OnClickLevel", "int": )" + std::to_string(level) + R"(}]}],
-                "children": [)" + lock + "]}";
+                 "pivot": [0, 0, 0], "size": [40, 40, 0], "offset": [)" +
+               std::to_string(level * 50) + R"(, 0, 0]},
+                 {"class": "Image"}, {"class": "Button", "on_click": [{"target": ")" +
+               kLevelPanel + R"(", "operation": "OnClickLevel", "int": )" + std::to_string(level) + R"(}]}],
+                "children": [)" +
+               lock + "]}";
     if (level > 0) locks += std::string(level > 1 ? "," : "") + "\"" + lock_path(level - 1) + "\"";
   }
   return R"({"name": "LevelSelection", "active": )" + std::string(active ? "true" : "false") +
          R"(, "components": [{"class": "LevelSelection", "Next": "Canvas/Loading",
-      "Back": "Canvas/VehicalSelection", "current": ")" + std::string(kLevelPanel) + R"(", "BlackScreen": "Canvas/BlackScreen",
-      "Locks": [)" + locks + R"(]}],
-     "children": [)" + buttons + "," +
+      "Back": "Canvas/VehicalSelection", "current": ")" +
+         std::string(kLevelPanel) + R"(", "BlackScreen": "Canvas/BlackScreen",
+      "Locks": [)" +
+         locks + R"(]}],
+     "children": [)" +
+         buttons + "," +
          button_json("Back", kLevelPanel, "OnClickBack", true,
                      R"({"class": "RectLayout", "anchor_min": [0, 1, 0], "anchor_max": [0, 1, 0], "pivot": [0, 1, 0],
                         "size": [80, 40, 0]},)") +

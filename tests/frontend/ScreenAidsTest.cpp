@@ -49,7 +49,7 @@ TEST_F(AutoTypeTest, EachLetterWaitsAFrameAndTheLetterPause) {
 TEST_F(AutoTypeTest, TextPutInMeanwhileStaysInFrontAndTheCurrentPauseCounts) {
   type("xyz");
   f.get<Text>("Label").set_text("> x");
-  f.step();  // the first 0.2 s pause begins
+  f.step();                                      // the first 0.2 s pause begins
   f.get<AutoType>("Typer").letterPause = 0.05f;  // read at each pause: the next one is shorter
   f.step(12);
   EXPECT_EQ(shown(), "> xy");

@@ -14,7 +14,8 @@ using testing::SceneFixture;
 std::string setting_scene(bool open) {
   auto button = [](const std::string& name, const std::string& op) {
     return R"({"name": ")" + name + R"(", "components": [{"class": "Button", "on_click": [{"target": "Setting",
-        "operation": ")" + op + R"("}]}]})";
+        "operation": ")" +
+           op + R"("}]}]})";
   };
   return R"({"objects": [{"name": "Setting", "active": )" + std::string(open ? "true" : "false") +
          R"(, "components": [{"class": "Setting", "SoundOn": "Setting/Dialog/SoundOn", "SoundOf": "Setting/Dialog/SoundOf"}],

@@ -20,8 +20,9 @@ constexpr const char* kPanel = kVehiclePanel;
 std::string path(const std::string& child) { return std::string(kPanel) + "/" + child; }
 
 std::string vehicle_scene(const std::string& vpower = "[0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7]") {
-  return testing::canvas_scene({R"({"name": "MainMenu", "active": false})", R"({"name": "LevelSelection", "active": false})",
-                                testing::black_screen(), vehicle_panel(true, vpower)});
+  return testing::canvas_scene({R"({"name": "MainMenu", "active": false})",
+                                R"({"name": "LevelSelection", "active": false})", testing::black_screen(),
+                                vehicle_panel(true, vpower)});
 }
 
 // Everything the player sees of the panel.

@@ -243,11 +243,10 @@ TEST(BusRouteController, SavedChoicesOutsideTheListsAreLoggedAndMakeNoBus) {
     const char* logged;
     const char* active;
   };
-  for (Case c : {Case{7, 0, "saved SM = 7 has no start point (StartP holds 4)", "7"},
-                 Case{-1, 0, "saved SM = -1 has no start point", ""},
-                 Case{20, 0, "saved SM = 20 has no start point", ""},
-                 Case{1, 9, "saved SV = 9 has no bus (Bus holds 2)", "1"},
-                 Case{1, -3, "saved SV = -3 has no bus", "1"}}) {
+  for (Case c :
+       {Case{7, 0, "saved SM = 7 has no start point (StartP holds 4)", "7"},
+        Case{-1, 0, "saved SM = -1 has no start point", ""}, Case{20, 0, "saved SM = 20 has no start point", ""},
+        Case{1, 9, "saved SV = 9 has no bus (Bus holds 2)", "1"}, Case{1, -3, "saved SV = -3 has no bus", "1"}}) {
     BusRoute r;
     r.start(c.sm, c.sv);
     r.f.step();

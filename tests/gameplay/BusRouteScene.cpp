@@ -70,10 +70,12 @@ BusRoute::BusRoute() {
   static int serial = 0;
   content_dir = std::filesystem::temp_directory_path() /
                 ("furrow_busroute_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-  write_file(content_dir / "templates/bus.json",
-             R"({"objects": [{"name": "Bus", "tag": "Bus", "components": [{"class": "RigidBody", "use_gravity": false}]}]})");
-  write_file(content_dir / "templates/coach.json",
-             R"({"objects": [{"name": "Coach", "tag": "Bus", "components": [{"class": "RigidBody", "use_gravity": false}]}]})");
+  write_file(
+      content_dir / "templates/bus.json",
+      R"({"objects": [{"name": "Bus", "tag": "Bus", "components": [{"class": "RigidBody", "use_gravity": false}]}]})");
+  write_file(
+      content_dir / "templates/coach.json",
+      R"({"objects": [{"name": "Coach", "tag": "Bus", "components": [{"class": "RigidBody", "use_gravity": false}]}]})");
   write_file(content_dir / "scenes/menu.scene.json", R"({"objects": [{"name": "Menu"}]})");
   library = std::make_unique<ContentLibrary>(content_dir);
   registry = std::make_unique<SceneRegistry>(*library);

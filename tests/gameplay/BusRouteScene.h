@@ -18,8 +18,8 @@
 namespace furrow::testing {
 
 struct RouteOptions {
-  int stops = 12;       // Missions entries Stop0..Stop<stops-1>
-  int start_points = 4; // StartP entries Start<i> at (10 i, 0, 5 i), turned 90 i degrees
+  int stops = 12;        // Missions entries Stop0..Stop<stops-1>
+  int start_points = 4;  // StartP entries Start<i> at (10 i, 0, 5 i), turned 90 i degrees
 };
 
 // One route world per test case; the class-wide flags of the route are cleared

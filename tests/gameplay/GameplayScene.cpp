@@ -226,7 +226,8 @@ json driving_tractor(const std::string& name) {
   t["position"] = {0, 1.02, 0};  // the chassis' bottom just above the ground
   for (json& c : t["components"])
     if (c["class"] == "RigidBody") c = {{"class", "RigidBody"}, {"mass", 1500}, {"drag", 0.03}};
-  t["components"].push_back({{"class", "Collider"}, {"center", {0, -0.1, 0}}, {"size", {2.2, 1.8, 4.2}}, {"friction", 0}});
+  t["components"].push_back(
+      {{"class", "Collider"}, {"center", {0, -0.1, 0}}, {"size", {2.2, 1.8, 4.2}}, {"friction", 0}});
   return t;
 }
 

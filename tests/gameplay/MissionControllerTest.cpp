@@ -89,12 +89,9 @@ TEST_F(Controller, StartUpAppliesTheLevelsRowAndPointsCameraAndMapAtItsVehicle) 
       return std::find(v.begin(), v.end(), p) != v.end();
     };
     for (const std::string& p : switchable) {
-      if (listed(c.on, p))
-        f->at(p).set_active(false);
-      else if (listed(c.off, p))
-        f->at(p).set_active(true);
-      else
-        f->at(p).set_active(c.level % 2 == 1);
+      if (listed(c.on, p)) f->at(p).set_active(false);
+      else if (listed(c.off, p)) f->at(p).set_active(true);
+      else f->at(p).set_active(c.level % 2 == 1);
     }
     f->step();
 

@@ -24,15 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCounted = 14;  // target 40
-constexpr int kTimed = 0;     // the level after 14
+constexpr int kCounted = 14;      // target 40
+constexpr int kTimed = 0;         // the level after 14
 constexpr int kCheckpoints = 41;  // the first is passed before the grain button
 
 json checkpoint(int i) {
   return {{"name", "CP" + std::to_string(i)},
           {"tag", "CheckPoint"},
           {"position", {0, 0, i == 0 ? 8.0f : 20.0f + 4.0f * static_cast<float>(i - 1)}},
-          {"components", json::array({{{"class", "Collider"}, {"is_trigger", true}, {"size", {3, 2, 3}}, {"center", {0, 1, 0}}}})}};
+          {"components",
+           json::array({{{"class", "Collider"}, {"is_trigger", true}, {"size", {3, 2, 3}}, {"center", {0, 1, 0}}}})}};
 }
 
 // One network per sequence, so that the manager's log names the sequence asked for:

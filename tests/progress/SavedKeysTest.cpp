@@ -14,9 +14,9 @@ TEST(Seeding, AnEmptyStoreGetsExactlyTheTwentyOneDefaultsAndNoPolicyKey) {
   seed_defaults(store);
   EXPECT_EQ(store.size(), 21u);
   const std::pair<const char*, int> want[] = {
-      {"PlayerCoin", 100}, {"V1M", 1}, {"V2M", 0}, {"V3M", 0}, {"V4M", 0}, {"V5M", 0}, {"V6M", 0},
-      {"V7M", 0},          {"lock", 0}, {"V0L", 1}, {"V1L", 0}, {"V2L", 0}, {"V3L", 0}, {"V4L", 0},
-      {"V5L", 0},          {"V6L", 0}, {"V7L", 0}, {"SM", 0},  {"SV", 0},  {"Control", 0}, {"Sound", 0}};
+      {"PlayerCoin", 100}, {"V1M", 1},  {"V2M", 0}, {"V3M", 0}, {"V4M", 0}, {"V5M", 0},     {"V6M", 0},
+      {"V7M", 0},          {"lock", 0}, {"V0L", 1}, {"V1L", 0}, {"V2L", 0}, {"V3L", 0},     {"V4L", 0},
+      {"V5L", 0},          {"V6L", 0},  {"V7L", 0}, {"SM", 0},  {"SV", 0},  {"Control", 0}, {"Sound", 0}};
   for (const auto& [key, value] : want) {
     EXPECT_TRUE(store.has_key(key)) << key;
     EXPECT_EQ(store.get_int(key), value) << key;

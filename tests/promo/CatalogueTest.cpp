@@ -181,12 +181,14 @@ TEST(CatalogueIds, ASigned16BitDecimalWithBlanksAndASign) {
     const char* text;
     std::optional<std::int16_t> value;
   };
-  for (const Case& c : std::vector<Case>{{"7", 7},           {"007", 7},       {" 7 ", 7},         {"+7", 7},
-                                         {"\t-12\n", -12},   {"32767", 32767}, {"-32768", -32768}, {"-0", 0},
-                                         {"0000000000001", 1}, {"7.0", {}},    {"seven", {}},      {"32768", {}},
-                                         {"-32769", {}},     {"99999999999", {}}, {"", {}},        {" ", {}},
-                                         {"+", {}},          {"+-7", {}},      {"7 7", {}},        {"0x7", {}},
-                                         {"+ 7", {}},        {"1e2", {}}})
+  for (const Case& c : std::vector<Case>{{"7", 7},           {"007", 7},          {" 7 ", 7},
+                                         {"+7", 7},          {"\t-12\n", -12},    {"32767", 32767},
+                                         {"-32768", -32768}, {"-0", 0},           {"0000000000001", 1},
+                                         {"7.0", {}},        {"seven", {}},       {"32768", {}},
+                                         {"-32769", {}},     {"99999999999", {}}, {"", {}},
+                                         {" ", {}},          {"+", {}},           {"+-7", {}},
+                                         {"7 7", {}},        {"0x7", {}},         {"+ 7", {}},
+                                         {"1e2", {}}})
     EXPECT_EQ(parse_short(c.text), c.value) << "'" << c.text << "'";
 }
 
@@ -199,8 +201,8 @@ namespace {
 struct FailureCase {
   const char* name;
   std::function<std::string(PromoWorld&)> setup;  // serves the case, returns the catalogue address
-  std::string error;                               // the logged line holds this
-  double pick_after;                               // the rotation has moved on only if the walk began
+  std::string error;                              // the logged line holds this
+  double pick_after;                              // the rotation has moved on only if the walk began
 };
 
 TEST(CatalogueFailures, AFailedFetchOrReadLogsWhyAndShowsNothing) {
@@ -261,7 +263,8 @@ TEST(CatalogueFailures, TheCountReadBeforeABadEntryStays) {
   PromoWorld w;
   w.server.serve(kCatalogue, "<games><count id=\"2\"/><game id=\"bad\"/></games>");
   nlohmann::json b = w.banner();
-  b["components"].push_back({{"class", "Button"}, {"on_click", {{{"target", "Banner"}, {"operation", "goPromoGame"}}}}});
+  b["components"].push_back(
+      {{"class", "Button"}, {"on_click", {{{"target", "Banner"}, {"operation", "goPromoGame"}}}}});
   w.load({b});
   ASSERT_TRUE(w.until([&] { return w.f.log().contains_text("game element 1: id 'bad'"); }));
   EXPECT_EQ(PromoBanner::pickGame, 1);

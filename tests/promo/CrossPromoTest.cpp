@@ -99,9 +99,11 @@ TEST_F(CrossPromoPanel, WhenTheFirstPickIsThisGameTheNextGameIsPrepared) {
 TEST_F(CrossPromoPanel, APanelAboveEveryCanvasOfTheScene) {
   serve_catalogue("3", {game(1)});
   auto canvas_object = [](const std::string& name, int order, bool active) {
-    return nlohmann::json{{"name", name}, {"active", active}, {"components", {{{"class", "Canvas"}, {"sorting_order", order}}}}};
+    return nlohmann::json{
+        {"name", name}, {"active", active}, {"components", {{{"class", "Canvas"}, {"sorting_order", order}}}}};
   };
-  load({canvas_object("Menu", 5, true), panel(3), canvas_object("Popup", 10, true), canvas_object("Hidden", 50, false)});
+  load(
+      {canvas_object("Menu", 5, true), panel(3), canvas_object("Popup", 10, true), canvas_object("Hidden", 50, false)});
   ASSERT_TRUE(until([&] { return server.hits(kCatalogue) == 1; }));
   EXPECT_EQ(canvas().sorting_order, 11);
   EXPECT_FALSE(canvas().enabled());

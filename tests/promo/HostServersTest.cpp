@@ -10,9 +10,8 @@ namespace {
 TEST(HostServers, ARunsServersReplaceTheScenesOnesAndKeepThePaths) {
   PromoWorld files;  // serves the catalogue and the list; its own world stays empty
   files.serve_catalogue("3", {game(1)});
-  files.server.serve("/Ads_iOS.xml",
-                     std::string("<games><count id=\"1\"/><game id=\"1\"><bundleId>") + kThisGame +
-                         "</bundleId><adsEnabled>false</adsEnabled></game></games>");
+  files.server.serve("/Ads_iOS.xml", std::string("<games><count id=\"1\"/><game id=\"1\"><bundleId>") + kThisGame +
+                                         "</bundleId><adsEnabled>false</adsEnabled></game></games>");
   HostOptions options;
   options.prefs_file = ":memory:";
   options.data_dir = ::testing::TempDir();

@@ -24,7 +24,8 @@ class AdsSwitch : public PromoWorld {
     server.serve(kList, xml + "</games>");
   }
   nlohmann::json switch_object(const std::string& name = "Switch") const {
-    return {{"name", name}, {"components", {{{"class", "MerrowServerAds"}, {"crossPromoXMLUrlWeb", server.url(kList)}}}}};
+    return {{"name", name},
+            {"components", {{{"class", "MerrowServerAds"}, {"crossPromoXMLUrlWeb", server.url(kList)}}}}};
   }
   MerrowServerAds& ads() { return f.get<MerrowServerAds>("Switch"); }
   // Loads the switch and waits until its list has been walked.
@@ -40,8 +41,13 @@ TEST(RemoteAdsSwitch, OnlyTheExactTextFalseSwitchesAdsOff) {
     std::optional<std::string> value;
     bool enabled;
   };
-  for (const Case& c : std::vector<Case>{{"false", false}, {"False", true}, {"true", true}, {std::nullopt, true},
-                                         {" false", true}, {"false ", true}, {"FALSE", true}}) {
+  for (const Case& c : std::vector<Case>{{"false", false},
+                                         {"False", true},
+                                         {"true", true},
+                                         {std::nullopt, true},
+                                         {" false", true},
+                                         {"false ", true},
+                                         {"FALSE", true}}) {
     SCOPED_TRACE(c.value.value_or("(empty element)"));
     AdsSwitch w;
     w.serve_list("2", {{"1", "com.maker.other", "false"}, {"2", kThisGame, c.value}});
@@ -60,17 +66,35 @@ TEST(RemoteAdsSwitch, TheWalkComparesEachPlaceWithACounterThatStopsAtTheCount) {
     std::vector<std::string> ids_logged;
   };
   const std::vector<Case> cases = {
-      {"numbered in order", "3", {{"1", "a.b"}, {"2", "c.d"}, {"3", kThisGame, "false"}}, false,
+      {"numbered in order",
+       "3",
+       {{"1", "a.b"}, {"2", "c.d"}, {"3", kThisGame, "false"}},
+       false,
        {"id : 1", "id : 2", "id : 3"}},
-      {"our entry numbered 2 stands first", "2", {{"2", kThisGame, "false"}, {"1", "a.b", "true"}}, true,
+      {"our entry numbered 2 stands first",
+       "2",
+       {{"2", kThisGame, "false"}, {"1", "a.b", "true"}},
+       true,
        {"id : 1", "id : 2"}},
-      {"count 2 with three entries", "2", {{"1", "a.b"}, {"2", "c.d"}, {"3", kThisGame, "false"}}, true,
+      {"count 2 with three entries",
+       "2",
+       {{"1", "a.b"}, {"2", "c.d"}, {"3", kThisGame, "false"}},
+       true,
        {"id : 1", "id : 2", "id : 2"}},
-      {"past the count, an entry numbered as the count", "2", {{"1", "a.b"}, {"2", "c.d"}, {"2", kThisGame, "false"}},
-       false, {"id : 1", "id : 2", "id : 2"}},
-      {"no count: 3", std::nullopt, {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", kThisGame, "false"}}, true,
+      {"past the count, an entry numbered as the count",
+       "2",
+       {{"1", "a.b"}, {"2", "c.d"}, {"2", kThisGame, "false"}},
+       false,
+       {"id : 1", "id : 2", "id : 2"}},
+      {"no count: 3",
+       std::nullopt,
+       {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", kThisGame, "false"}},
+       true,
        {"id : 1", "id : 2", "id : 3", "id : 3"}},
-      {"the first of two entries for this game", "3", {{"1", kThisGame, "true"}, {"2", kThisGame, "false"}}, true,
+      {"the first of two entries for this game",
+       "3",
+       {{"1", kThisGame, "true"}, {"2", kThisGame, "false"}},
+       true,
        {"id : 1"}},
   };
   for (const Case& c : cases) {
@@ -126,8 +150,9 @@ TEST(PromoErrors, EachClassLogsItsOwnPrefixBeforeTheDownloadError) {
     SCOPED_TRACE(c.cls);
     AdsSwitch w;  // nothing is served: every file is missing
     nlohmann::json o = std::string(c.cls) == "CrossPromo" ? w.panel()
-                       : std::string(c.cls) == "MerrowServerAds" ? w.switch_object()
-                                                                 : w.tile("Tile", c.cls, std::string(c.cls) == "PromoBanner" ? "bannerText" : "gameName");
+                       : std::string(c.cls) == "MerrowServerAds"
+                           ? w.switch_object()
+                           : w.tile("Tile", c.cls, std::string(c.cls) == "PromoBanner" ? "bannerText" : "gameName");
     w.load({o});
     ASSERT_TRUE(w.until([&] { return w.f.log().contains(std::string(c.prefix) + "HTTP error 404"); }));
   }

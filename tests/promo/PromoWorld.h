@@ -79,14 +79,16 @@ class PromoWorld {
   nlohmann::json icon(const std::string& name = "Icon") const { return tile(name, "PromoIcon", "gameName"); }
   // The interstitial panel: a canvas, the promo with its canvas group, the named widgets.
   nlohmann::json panel(int sorting_order = 0) const {
-    return {{"name", "PromoCanvas"},
-            {"components", {{{"class", "Canvas"}, {"sorting_order", sorting_order}}}},
-            {"children",
-             {{{"name", "Promo"},
-               {"components", {{{"class", "CanvasGroup"}}, {{"class", "CrossPromo"}, {"crossPromoXMLUrlWeb", server.url(kCatalogue)}}}},
-               {"children",
-                {{{"name", "_t8t_title"}, {"components", {{{"class", "Text"}}}}},
-                 {{"name", "_promo512"}, {"components", {{{"class", "Image"}}}}}}}}}}};
+    return {
+        {"name", "PromoCanvas"},
+        {"components", {{{"class", "Canvas"}, {"sorting_order", sorting_order}}}},
+        {"children",
+         {{{"name", "Promo"},
+           {"components",
+            {{{"class", "CanvasGroup"}}, {{"class", "CrossPromo"}, {"crossPromoXMLUrlWeb", server.url(kCatalogue)}}}},
+           {"children",
+            {{{"name", "_t8t_title"}, {"components", {{{"class", "Text"}}}}},
+             {{"name", "_promo512"}, {"components", {{{"class", "Image"}}}}}}}}}}};
   }
 
   // Loads the objects and runs their first frame (their routines start hidden).

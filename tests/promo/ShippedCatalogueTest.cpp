@@ -33,7 +33,8 @@ class ShippedCatalogue : public ::testing::Test, public PromoWorld {
 
 TEST_F(ShippedCatalogue, TheDemoRotationShowsTheOtherGamesAndSkipsThisOne) {
   nlohmann::json b = banner();
-  b["components"].push_back({{"class", "Button"}, {"on_click", {{{"target", "Banner"}, {"operation", "goPromoGame"}}}}});
+  b["components"].push_back(
+      {{"class", "Button"}, {"on_click", {{{"target", "Banner"}, {"operation", "goPromoGame"}}}}});
   load({b});
   std::vector<std::string> shown;
   for (int i = 0; i < 4; ++i) {
@@ -44,15 +45,16 @@ TEST_F(ShippedCatalogue, TheDemoRotationShowsTheOtherGamesAndSkipsThisOne) {
     shown.push_back(text("Banner/Text"));
     EXPECT_EQ(picture_width("Banner/Picture"), 512);
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"Orchard Rush: pick, pack and race the sunset",
-                                             "Harvest Haulers: the biggest trailers in the valley",
-                                             "Dairy Valley: a farm of your own",
-                                             "Orchard Rush: pick, pack and race the sunset"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{
+                "Orchard Rush: pick, pack and race the sunset", "Harvest Haulers: the biggest trailers in the valley",
+                "Dairy Valley: a farm of your own", "Orchard Rush: pick, pack and race the sunset"}));
   EXPECT_EQ(f.log().count("kindra icon name matched"), 1);
 }
 
 TEST_F(ShippedCatalogue, TheDemoAdsSwitchLeavesThisGamesAdsOn) {
-  load({{{"name", "Switch"}, {"components", {{{"class", "MerrowServerAds"}, {"crossPromoXMLUrlWeb", server.url("/Ads_iOS.xml")}}}}}});
+  load({{{"name", "Switch"},
+         {"components", {{{"class", "MerrowServerAds"}, {"crossPromoXMLUrlWeb", server.url("/Ads_iOS.xml")}}}}}});
   ASSERT_TRUE(until([&] { return f.log().contains("Bundle Identifier matched"); }));
   EXPECT_TRUE(f.get<MerrowServerAds>("Switch").adsEnabling);
 }

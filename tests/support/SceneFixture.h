@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/adclients/AdClients.h"
 #include "platform/EngineSystems.h"
+#include "platform/adclients/AdClients.h"
 #include "platform/core/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -72,7 +72,7 @@ class SceneFixture {
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<EngineSystems> systems_;
   AdClients ad_clients_;  // outlives the world
-  NetSystem net_;  // outlives the world
+  NetSystem net_;         // outlives the world
   TweenSystem tweens_;
   UiSystem ui_;
   std::unique_ptr<World> world_;

@@ -11,12 +11,12 @@
 #include "platform/physics/Physics.h"
 
 // Type information for a behaviour that only tests add (by code, not from scene files).
-#define FURROW_TEST_BEHAVIOUR(T)                                           \
- public:                                                                   \
-  static const ::furrow::TypeInfo& static_type() {                         \
+#define FURROW_TEST_BEHAVIOUR(T)                                            \
+ public:                                                                    \
+  static const ::furrow::TypeInfo& static_type() {                          \
     static const ::furrow::TypeInfo info = ::furrow::make_type_info<T>(#T); \
-    return info;                                                           \
-  }                                                                        \
+    return info;                                                            \
+  }                                                                         \
   const ::furrow::TypeInfo& type() const override { return static_type(); } \
   static void reflect(::furrow::Reflector<T>&) {}
 

@@ -22,8 +22,8 @@ std::string size_text(AdSize s) {
 }  // namespace
 
 const char* ad_position_name(int position) {
-  static constexpr const char* kNames[] = {"top", "bottom", "top left", "top right", "bottom left", "bottom right",
-                                           "centre"};
+  static constexpr const char* kNames[] = {"top",         "bottom",       "top left", "top right",
+                                           "bottom left", "bottom right", "centre"};
   return position >= 0 && position < 7 ? kNames[position] : "an unknown position";
 }
 
@@ -54,8 +54,8 @@ void AdView::load(const AdRequest& request) {
 void AdView::show() {
   if (shown_) return;
   shown_ = true;
-  log_line(std::string("ADS: AdMob ") + label() + " shown at " + ad_position_name(position_) + " (" +
-           size_text(size_) + ", unit " + mask_id(unit_) + ")");
+  log_line(std::string("ADS: AdMob ") + label() + " shown at " + ad_position_name(position_) + " (" + size_text(size_) +
+           ", unit " + mask_id(unit_) + ")");
 }
 
 void AdView::hide() {

@@ -128,7 +128,7 @@ class AudioSystem final : public FrameSystem {
   std::unique_ptr<AudioOutput> output_;
   std::filesystem::path sounds_dir_;
   std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;  // failed loads hold nullptr
-  std::vector<AudioSource*> sources_;  // playing
+  std::vector<AudioSource*> sources_;                                           // playing
   double silent_frames_ = 0;
 };
 

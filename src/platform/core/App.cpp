@@ -32,8 +32,9 @@ bool is_openable_url(std::string_view url) {
   if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
     return false;
   for (std::string_view s : kSchemes) {
-    if (url.size() > s.size() &&
-        std::equal(s.begin(), s.end(), url.begin(), [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+    if (url.size() > s.size() && std::equal(s.begin(), s.end(), url.begin(), [](char a, char b) {
+          return a == std::tolower(static_cast<unsigned char>(b));
+        }))
       return true;
   }
   return false;
@@ -52,7 +53,8 @@ void App::set_device_orientation(DeviceOrientation d) {
 
 bool App::open_url(std::string_view url) {
   if (!is_openable_url(url)) {
-    log_error("APP", "refused to open '" + std::string(url.substr(0, 200)) + "': only http, https and store addresses are opened");
+    log_error("APP", "refused to open '" + std::string(url.substr(0, 200)) +
+                         "': only http, https and store addresses are opened");
     return false;
   }
   std::string u(url);

@@ -18,7 +18,7 @@ enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeL
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 
 struct AppSettings {
-  std::string app_id;        // application identifier (package name)
+  std::string app_id;  // application identifier (package name)
   std::string product_name;
   bool development_build = false;
   PlatformKind platform = PlatformKind::Other;

@@ -48,8 +48,8 @@ void throw_missing_component(const SceneObject& obj, const TypeInfo& type) {
 }
 
 void throw_missing(const char* field, const char* what) {
-  std::string msg = field ? "field '" + std::string(field) + "' has no " + what
-                          : std::string("a reference has no ") + what;
+  std::string msg =
+      field ? "field '" + std::string(field) + "' has no " + what : std::string("a reference has no ") + what;
   throw MissingReference(msg);
 }
 

@@ -129,9 +129,9 @@ Ref<T>::Ref(T* comp) : object_(comp ? &comp->object() : nullptr), comp_(comp) {}
 
 // Declares the reflection hooks of a behaviour class; define them with
 // FURROW_IMPLEMENT(Class) and a reflect() function in the class's .cpp.
-#define FURROW_BEHAVIOUR(T)                                            \
- public:                                                               \
-  static const ::furrow::TypeInfo& static_type();                      \
+#define FURROW_BEHAVIOUR(T)                                                 \
+ public:                                                                    \
+  static const ::furrow::TypeInfo& static_type();                           \
   const ::furrow::TypeInfo& type() const override { return static_type(); } \
   static void reflect(::furrow::Reflector<T>& r);
 

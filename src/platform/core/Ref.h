@@ -63,7 +63,7 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(T* comp);  // NOLINT(google-explicit-constructor)
+  Ref(T* comp);                 // NOLINT(google-explicit-constructor)
   Ref(T& comp) : Ref(&comp) {}  // NOLINT(google-explicit-constructor)
 
   T* get() const { return object_.get() ? comp_ : nullptr; }

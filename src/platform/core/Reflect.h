@@ -29,8 +29,7 @@ class LoadSink {
   virtual void error(const std::string& reason) = 0;
   // Resolves `path` once the whole scene exists; `bind` returns false when the
   // object lacks what the field needs (then `expected` is named in the error).
-  virtual void defer_ref(const std::string& path, std::function<bool(SceneObject&)> bind,
-                         std::string expected) = 0;
+  virtual void defer_ref(const std::string& path, std::function<bool(SceneObject&)> bind, std::string expected) = 0;
   // Reads a template file by name; nullptr (after an error) when it cannot.
   virtual std::shared_ptr<const nlohmann::json> load_template(const std::string& name) = 0;
   // Nesting for messages: "missionsList[3].time".
@@ -62,7 +61,8 @@ template <class T>
 concept Record = requires(Reflector<T>& r) {
   T::reflect(r);
   T::static_type();
-} && !std::is_base_of_v<Behaviour, T>;
+}
+&&!std::is_base_of_v<Behaviour, T>;
 
 template <class T>
 struct FieldCodec;
@@ -119,7 +119,7 @@ struct FieldCodec<Ref<C>> {
 void load_enum(int& out, const EnumTable& table, const nlohmann::json& j, LoadSink& sink);
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
   static constexpr FieldKind kind = FieldKind::Value;
   static void load(E& out, const nlohmann::json& j, LoadSink& sink) {
@@ -168,7 +168,11 @@ void visit_field_refs(const T& value, const char* name,
     visit(name, value);
   } else if constexpr (requires { value.object_ref(); }) {
     visit(name, value.object_ref());
-  } else if constexpr (requires { value.begin(); value.end(); typename T::value_type; } &&
+  } else if constexpr (requires {
+                         value.begin();
+                         value.end();
+                         typename T::value_type;
+                       } &&
                        !std::is_same_v<T, std::string>) {
     for (const auto& e : value) visit_field_refs(e, name, visit);
   } else if constexpr (Record<T>) {
@@ -183,8 +187,7 @@ class Reflector {
   explicit Reflector(TypeInfo& info) : info_(info) {}
 
   template <class F, class B>
-    requires std::is_base_of_v<B, T>
-  Reflector& field(std::string name, F B::*member) {
+  requires std::is_base_of_v<B, T> Reflector& field(std::string name, F B::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = FieldCodec<F>::kind;

@@ -20,9 +20,9 @@ class Routine {
   struct promise_type {
     World* world = nullptr;
     WaitKind kind = WaitKind::None;
-    double due = 0;                 // scaled time, for Seconds
-    std::uint64_t wait_frame = 0;   // frame in which the wait began
-    std::function<bool()> until;    // for Until
+    double due = 0;                // scaled time, for Seconds
+    std::uint64_t wait_frame = 0;  // frame in which the wait began
+    std::function<bool()> until;   // for Until
     std::exception_ptr error;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }

@@ -41,9 +41,7 @@ Vec3 Transform::to_local(Vec3 w) const {
   return {safe_div(r.x, local_scale_.x), safe_div(r.y, local_scale_.y), safe_div(r.z, local_scale_.z)};
 }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->transform().to_world(local_position_) : local_position_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->transform().to_world(local_position_) : local_position_; }
 
 Quat Transform::rotation() const {
   return parent_ ? (parent_->transform().rotation() * local_rotation_).normalized() : local_rotation_;
@@ -53,9 +51,7 @@ Vec3 Transform::lossy_scale() const {
   return parent_ ? scale_by(parent_->transform().lossy_scale(), local_scale_) : local_scale_;
 }
 
-void Transform::set_position(Vec3 p) {
-  set_local_position(parent_ ? parent_->transform().to_local(p) : p);
-}
+void Transform::set_position(Vec3 p) { set_local_position(parent_ ? parent_->transform().to_local(p) : p); }
 
 void Transform::set_rotation(Quat q) {
   set_local_rotation(parent_ ? parent_->transform().rotation().inverse() * q : q);

@@ -8,14 +8,14 @@ namespace furrow {
 
 struct Time {
   float time_scale = 1.0f;
-  float delta = 0;             // scaled seconds of this frame (the fixed step inside physics steps)
-  float unscaled_delta = 0;    // real seconds of this frame
-  double time = 0;             // scaled seconds since the world began
+  float delta = 0;           // scaled seconds of this frame (the fixed step inside physics steps)
+  float unscaled_delta = 0;  // real seconds of this frame
+  double time = 0;           // scaled seconds since the world began
   double unscaled_time = 0;
-  float fixed_delta = 0.02f;   // scaled seconds per physics step
+  float fixed_delta = 0.02f;  // scaled seconds per physics step
   double fixed_accumulator = 0;
-  int max_steps_per_frame = 8; // a slow frame runs at most this many physics steps
-  std::uint64_t frame = 0;     // frames completed
+  int max_steps_per_frame = 8;  // a slow frame runs at most this many physics steps
+  std::uint64_t frame = 0;      // frames completed
   bool in_physics_step = false;
 };
 

@@ -371,8 +371,7 @@ void World::run_physics() {
     time_.delta = frame_delta;
   }
   // A frame that fell far behind drops the backlog instead of catching up forever.
-  if (steps == time_.max_steps_per_frame && time_.fixed_accumulator > time_.fixed_delta)
-    time_.fixed_accumulator = 0;
+  if (steps == time_.max_steps_per_frame && time_.fixed_accumulator > time_.fixed_delta) time_.fixed_accumulator = 0;
 }
 
 void World::run_updates() {
@@ -420,7 +419,12 @@ void World::compact_lists() {
 // ---- delayed calls ----
 
 void World::call_later(Behaviour& target, const OperationInfo& op, OpArg arg, float delay) {
-  DelayedCall c{time_.time + std::max(0.0f, delay), next_delayed_seq_++, time_.frame, target.object().id(), &target, &op,
+  DelayedCall c{time_.time + std::max(0.0f, delay),
+                next_delayed_seq_++,
+                time_.frame,
+                target.object().id(),
+                &target,
+                &op,
                 std::move(arg)};
   auto pos = std::upper_bound(delayed_.begin(), delayed_.end(), c, [](const DelayedCall& a, const DelayedCall& b) {
     return a.due < b.due || (a.due == b.due && a.seq < b.seq);
@@ -658,13 +662,16 @@ void World::dispatch_event(SceneObject& self, Hook hook, const char* name) {
 }
 
 void World::send_trigger_enter(SceneObject& self, SceneObject& other) {
-  dispatch_event(self, [&](Behaviour& b) { b.on_trigger_enter(other); }, "on_trigger_enter");
+  dispatch_event(
+      self, [&](Behaviour& b) { b.on_trigger_enter(other); }, "on_trigger_enter");
 }
 void World::send_trigger_exit(SceneObject& self, SceneObject& other) {
-  dispatch_event(self, [&](Behaviour& b) { b.on_trigger_exit(other); }, "on_trigger_exit");
+  dispatch_event(
+      self, [&](Behaviour& b) { b.on_trigger_exit(other); }, "on_trigger_exit");
 }
 void World::send_collision_enter(SceneObject& self, SceneObject& other) {
-  dispatch_event(self, [&](Behaviour& b) { b.on_collision_enter(other); }, "on_collision_enter");
+  dispatch_event(
+      self, [&](Behaviour& b) { b.on_collision_enter(other); }, "on_collision_enter");
 }
 
 // ---- scenes ----

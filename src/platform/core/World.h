@@ -43,8 +43,8 @@ class FrameSystem {
   virtual void deliver(World&) {}
   virtual void sample_input(World&) {}
   virtual void physics_step(World&, float /*dt*/) {}
-  virtual void animate(World&) {}        // tweens
-  virtual void late_animate(World&) {}   // follow camera
+  virtual void animate(World&) {}       // tweens
+  virtual void late_animate(World&) {}  // follow camera
   virtual void gui(World&) {}
   virtual void draw(World&) {}
   // Before the objects of a scene that is being replaced are destroyed.

@@ -6,7 +6,8 @@
 namespace furrow {
 
 namespace {
-constexpr const char* kNames[] = {"Left", "Right", "Up", "Down", "A", "D", "W", "S", "Escape", "Shift", "Space", "Return"};
+constexpr const char* kNames[] = {"Left", "Right", "Up",     "Down",  "A",     "D",
+                                  "W",    "S",     "Escape", "Shift", "Space", "Return"};
 }
 
 const char* key_name(Key k) {

@@ -11,8 +11,8 @@ class MinimapController : public Behaviour {
   FURROW_BEHAVIOUR(MinimapController)
 
  public:
-  ObjectRef player;     // the transform the map centres on
-  float range = 120.0f; // world units shown across the map
+  ObjectRef player;      // the transform the map centres on
+  float range = 120.0f;  // world units shown across the map
   void set_player(SceneObject* p) { player = ObjectRef(p); }
 };
 

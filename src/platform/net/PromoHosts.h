@@ -11,7 +11,7 @@
 namespace furrow {
 
 struct PromoHosts {
-  std::string promotion;   // "scheme://host[:port]"; empty: addresses as the scene sets them
+  std::string promotion;  // "scheme://host[:port]"; empty: addresses as the scene sets them
   std::string ads_switch;
 };
 

@@ -7,8 +7,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,7 +113,8 @@ struct KinematicMotion final : btMotionState {
 // Colliders of one body never pair with each other; otherwise the group masks decide.
 struct PairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
       return false;
     int owner_a = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
     int owner_b = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
@@ -180,13 +181,13 @@ struct Collider::Impl {
   PhysicsWorld::Impl* world = nullptr;
   Life life = Life::Off;
   std::uint32_t slot = 0;
-  std::uint64_t serial = 0;      // identity of this life: contacts are keyed by it
+  std::uint64_t serial = 0;         // identity of this life: contacts are keyed by it
   RigidBody::Impl* body = nullptr;  // nullptr: static
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static colliders and riding triggers
   bool in_bullet = false;
-  btTransform local = btTransform::getIdentity();  // the shape's pose in its object (center)
-  btTransform offset = btTransform::getIdentity(); // the shape's pose relative to its body
+  btTransform local = btTransform::getIdentity();   // the shape's pose in its object (center)
+  btTransform offset = btTransform::getIdentity();  // the shape's pose relative to its body
   bool trigger = false;
   Vec3 scale{};
   std::uint64_t print = 0;
@@ -226,19 +227,19 @@ struct PhysicsWorld::Impl {
   World* world = nullptr;
   std::vector<RigidBody::Impl*> bodies;  // live, parents before children
   bool order_dirty = false;
-  std::vector<Collider::Impl*> slots;    // live colliders by slot
+  std::vector<Collider::Impl*> slots;  // live colliders by slot
   std::vector<std::uint32_t> free_slots;
   std::size_t live_colliders = 0;
   std::vector<ConfigurableJoint::Impl*> joints;
   std::vector<RigidBody::Impl*> pending_bodies;
   std::vector<Collider::Impl*> pending_colliders;
   std::vector<ConfigurableJoint::Impl*> pending_joints;
-  std::vector<ObjectId> new_body_objects;  // subtrees whose colliders may now ride on a new body
+  std::vector<ObjectId> new_body_objects;                        // subtrees whose colliders may now ride on a new body
   std::vector<std::pair<std::uint32_t, std::uint64_t>> recheck;  // (slot, serial) of colliders that lost their body
   std::vector<Contact> current, previous, touching, leaves, enters;
   std::uint64_t next_serial = 1;
   int next_body_id = 1;
-  int static_leaves = 0;  // of the broadphase's static tree at its last rebuild
+  int static_leaves = 0;                         // of the broadphase's static tree at its last rebuild
   std::uint64_t seen_poses = ~std::uint64_t{0};  // the world's pose version after the last step
 
   Impl() {
@@ -351,7 +352,8 @@ struct PhysicsWorld::Impl {
     auto scaled = [](float v, float by) { return std::max(v * by, 1e-3f); };
     switch (col.shape) {
       case ColliderShape::Sphere:
-        return std::make_unique<btSphereShape>(scaled(positive(col.radius, "radius"), std::max({scale.x, scale.y, scale.z})));
+        return std::make_unique<btSphereShape>(
+            scaled(positive(col.radius, "radius"), std::max({scale.x, scale.y, scale.z})));
       case ColliderShape::Capsule: {
         float r = scaled(positive(col.radius, "radius"), std::max(scale.x, scale.z));
         float h = scaled(positive(col.height, "height"), scale.y);
@@ -444,7 +446,8 @@ struct PhysicsWorld::Impl {
     o.setCollisionShape(c.shape.get());
     o.setWorldTransform(b ? object_pose(*b) * c.offset : world_pose);
     o.setInterpolationWorldTransform(o.getWorldTransform());
-    o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                        (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     set_material(o, col);
     o.setUserPointer(&c);
     o.setUserIndex(kColliderObject);
@@ -459,9 +462,8 @@ struct PhysicsWorld::Impl {
     o.setFriction(col.friction);
     o.setRestitution(col.bounciness);
     bool plain = col.anisotropic_friction == Vec3{1, 1, 1};
-    o.setAnisotropicFriction(bt(col.anisotropic_friction),
-                             plain ? btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED
-                                   : btCollisionObject::CF_ANISOTROPIC_FRICTION);
+    o.setAnisotropicFriction(bt(col.anisotropic_friction), plain ? btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED
+                                                                 : btCollisionObject::CF_ANISOTROPIC_FRICTION);
   }
 
   // The nearest live body on the object or above it.
@@ -588,7 +590,7 @@ struct PhysicsWorld::Impl {
     RigidBody& rb = *b.owner;
     const btTransform object = object_pose(b);
     const bool empty = b.solids.empty(), single = b.solids.size() == 1;
-    btCollisionShape* shape = empty ? static_cast<btCollisionShape*>(&placeholder)
+    btCollisionShape* shape = empty    ? static_cast<btCollisionShape*>(&placeholder)
                               : single ? b.solids.front()->shape.get()
                                        : &b.compound;
     bool readd = !b.in_bullet || shape != b.built_shape || rb.is_kinematic != b.built_kinematic;
@@ -656,7 +658,9 @@ struct PhysicsWorld::Impl {
     btTransform frame_a = pa.inverse() * anchor;
     btTransform frame_b = pb.inverse() * anchor;
     j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a.body, *b.body, frame_a, frame_b);
-    auto limit = [](JointMotion m) { return m == JointMotion::Locked ? std::pair{0.0f, 0.0f} : std::pair{1.0f, -1.0f}; };
+    auto limit = [](JointMotion m) {
+      return m == JointMotion::Locked ? std::pair{0.0f, 0.0f} : std::pair{1.0f, -1.0f};
+    };
     auto [lx, ux] = limit(joint.x_motion);
     auto [ly, uy] = limit(joint.y_motion);
     auto [lz, uz] = limit(joint.z_motion);
@@ -703,7 +707,8 @@ struct PhysicsWorld::Impl {
   void sort_bodies() {
     // Insertion sort: stable (registration order within a depth) and allocation-free.
     for (std::size_t i = 1; i < bodies.size(); ++i)
-      for (std::size_t k = i; k > 0 && bodies[k - 1]->depth > bodies[k]->depth; --k) std::swap(bodies[k - 1], bodies[k]);
+      for (std::size_t k = i; k > 0 && bodies[k - 1]->depth > bodies[k]->depth; --k)
+        std::swap(bodies[k - 1], bodies[k]);
     order_dirty = false;
   }
 
@@ -819,7 +824,8 @@ struct PhysicsWorld::Impl {
     if (o->getUserIndex() == kColliderObject) return static_cast<Collider::Impl*>(o->getUserPointer());
     if (o->getUserIndex() != kBodyObject) return nullptr;
     auto* b = static_cast<RigidBody::Impl*>(o->getUserPointer());
-    if (index >= 0 && static_cast<std::size_t>(index) < b->solids.size()) return b->solids[static_cast<std::size_t>(index)];
+    if (index >= 0 && static_cast<std::size_t>(index) < b->solids.size())
+      return b->solids[static_cast<std::size_t>(index)];
     return b->solids.size() == 1 ? b->solids.front() : nullptr;
   }
 
@@ -970,7 +976,8 @@ void PhysicsWorld::attach(World& world) {
       if (!comp->active_and_enabled()) continue;
       if (auto* rb = dynamic_cast<RigidBody*>(comp.get())) impl_->enqueue(impl_of(*rb, rb->impl_));
       else if (auto* col = dynamic_cast<Collider*>(comp.get())) impl_->enqueue(impl_of(*col, col->impl_));
-      else if (auto* joint = dynamic_cast<ConfigurableJoint*>(comp.get())) impl_->enqueue(impl_of(*joint, joint->impl_));
+      else if (auto* joint = dynamic_cast<ConfigurableJoint*>(comp.get()))
+        impl_->enqueue(impl_of(*joint, joint->impl_));
     }
   });
 }

@@ -108,8 +108,8 @@ void SqlitePrefStore::close() {
 
 bool SqlitePrefStore::open_database(const fs::path& file, std::string& why) {
   values_.clear();
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     close();
@@ -151,7 +151,8 @@ bool SqlitePrefStore::open_database(const fs::path& file, std::string& why) {
     if (!k) continue;
     sqlite3_int64 v = sqlite3_column_int64(all, 1);
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-      log_warning(kTag, "value of '" + std::string(reinterpret_cast<const char*>(k)) + "' does not fit 32 bits; kept as 0");
+      log_warning(kTag,
+                  "value of '" + std::string(reinterpret_cast<const char*>(k)) + "' does not fit 32 bits; kept as 0");
       v = 0;
     }
     values_[reinterpret_cast<const char*>(k)] = static_cast<int>(v);

@@ -51,7 +51,7 @@ class GameWindow final : public FrameSystem {
   SceneRenderer scene_;
   UiRenderer ui_;
   World* world_ = nullptr;
-  bool keys_[8] = {};  // W A S D Shift for the joystick
+  bool keys_[8] = {};      // W A S D Shift for the joystick
   ObjectRef held_button_;  // the on-screen driving button under the mouse
   bool dragging_ = false;  // the mouse turns the steering wheel
   float drag_from_x_ = 0;

@@ -7,7 +7,8 @@
 namespace furrow {
 
 const EnumTable& EnumTraits<MeshKind>::table() {
-  static const EnumTable t{"MeshKind", {{"Box", 0}, {"Sphere", 1}, {"Cylinder", 2}, {"Capsule", 3}, {"Plane", 4}, {"Cone", 5}}};
+  static const EnumTable t{"MeshKind",
+                           {{"Box", 0}, {"Sphere", 1}, {"Cylinder", 2}, {"Capsule", 3}, {"Plane", 4}, {"Cone", 5}}};
   return t;
 }
 
@@ -47,8 +48,11 @@ void FieldCodec<Colour>::load(Colour& out, const nlohmann::json& j, LoadSink& si
 // Both renderers carry the same look.
 template <class T>
 static void reflect_look(Reflector<T>& r) {
-  r.field("mesh", &T::mesh).field("size", &T::size).field("offset", &T::offset).field("colour", &T::colour).field(
-      "texture", &T::texture);
+  r.field("mesh", &T::mesh)
+      .field("size", &T::size)
+      .field("offset", &T::offset)
+      .field("colour", &T::colour)
+      .field("texture", &T::texture);
 }
 
 void MeshRenderer::reflect(Reflector<MeshRenderer>& r) { reflect_look(r); }

@@ -259,7 +259,8 @@ void UiRenderer::draw(const UiSystem& ui, int width, int height) {
         if (!pic && !e.image->picture_file.empty()) {
           auto it = files_.find(e.image->picture_file);
           if (it == files_.end())
-            it = files_.emplace(e.image->picture_file, load_picture ? load_picture(e.image->picture_file) : nullptr).first;
+            it = files_.emplace(e.image->picture_file, load_picture ? load_picture(e.image->picture_file) : nullptr)
+                     .first;
           pic = it->second;
         }
         if (pic) picture(x, y, w, h, pic, faded(e.image->colour, e.alpha));
@@ -271,7 +272,8 @@ void UiRenderer::draw(const UiSystem& ui, int width, int height) {
         rect(x, y, w, h, faded({0.15f, 0.15f, 0.15f, 0.8f}, e.alpha));
         rect(x + 2, y + 2, (w - 4) * std::clamp(t, 0.0f, 1.0f), h - 4, faded({0.95f, 0.75f, 0.2f, 1}, e.alpha));
       }
-      if (e.text) text(e.text->text, x, y, w, h, e.text->font_size * e.scale * sy, e.text->align, faded(e.text->colour, e.alpha));
+      if (e.text)
+        text(e.text->text, x, y, w, h, e.text->font_size * e.scale * sy, e.text->align, faded(e.text->colour, e.alpha));
     }
   }
   end();

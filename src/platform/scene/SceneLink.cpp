@@ -21,7 +21,8 @@ void SceneLink::load() {
   SceneRegistry* scenes = world().service<SceneRegistry>();
   int index = scenes ? scenes->index_of(scene) : -1;
   if (index < 0) {
-    log_error("SCENE", "SceneLink '" + object().path() + "': no scene named '" + scene.substr(0, 200) + "' in the build order");
+    log_error("SCENE",
+              "SceneLink '" + object().path() + "': no scene named '" + scene.substr(0, 200) + "' in the build order");
     return;
   }
   world().request_scene({scene, index});

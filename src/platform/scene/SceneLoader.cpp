@@ -177,8 +177,8 @@ class Builder final : public LoadSink {
   }
 
   void apply_object(const json& j, SceneObject& obj, Scope& scope) {
-    static const char* kKeys[] = {"name", "tag", "active", "id", "position", "rotation", "scale", "components",
-                                  "children", "use", "comment"};
+    static const char* kKeys[] = {"name",  "tag",        "active",   "id",  "position", "rotation",
+                                  "scale", "components", "children", "use", "comment"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool known = false;
       for (const char* k : kKeys) known = known || it.key() == k;

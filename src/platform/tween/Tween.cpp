@@ -55,7 +55,8 @@ void TweenSystem::alpha(SceneObject& obj, float to, float seconds) {
 }
 
 void TweenSystem::scale(SceneObject& obj, Vec3 to, float seconds) {
-  start(obj.world(), {obj.id(), Kind::Scale, nullptr, obj.transform().local_scale(), to, obj.world().time().time, seconds});
+  start(obj.world(),
+        {obj.id(), Kind::Scale, nullptr, obj.transform().local_scale(), to, obj.world().time().time, seconds});
 }
 
 void TweenSystem::scale_x(SceneObject& obj, float to, float seconds) {
@@ -82,7 +83,8 @@ void TweenSystem::step(SceneObject& obj, const Tween& t, float e) {
   switch (t.kind) {
     case Kind::Alpha: *t.alpha = lerp(t.from.x, t.to.x, e); break;
     case Kind::Scale:
-      obj.transform().set_local_scale({lerp(t.from.x, t.to.x, e), lerp(t.from.y, t.to.y, e), lerp(t.from.z, t.to.z, e)});
+      obj.transform().set_local_scale(
+          {lerp(t.from.x, t.to.x, e), lerp(t.from.y, t.to.y, e), lerp(t.from.z, t.to.z, e)});
       break;
     case Kind::ScaleX: {
       // Only x moves: whatever set y and z meanwhile stays.

@@ -23,10 +23,22 @@ struct FieldCodec<ButtonBinding> {
       if (k == "target") FieldCodec<ObjectRef>::load(out.target, *it, sink);
       else if (k == "component") FieldCodec<std::string>::load(out.component, *it, sink);
       else if (k == "operation") FieldCodec<std::string>::load(out.operation, *it, sink);
-      else if (k == "int") { int v = 0; FieldCodec<int>::load(v, *it, sink); out.arg = v; ++args; }
-      else if (k == "float") { float v = 0; FieldCodec<float>::load(v, *it, sink); out.arg = v; ++args; }
-      else if (k == "string") { std::string v; FieldCodec<std::string>::load(v, *it, sink); out.arg = v; ++args; }
-      else if (k == "object") {
+      else if (k == "int") {
+        int v = 0;
+        FieldCodec<int>::load(v, *it, sink);
+        out.arg = v;
+        ++args;
+      } else if (k == "float") {
+        float v = 0;
+        FieldCodec<float>::load(v, *it, sink);
+        out.arg = v;
+        ++args;
+      } else if (k == "string") {
+        std::string v;
+        FieldCodec<std::string>::load(v, *it, sink);
+        out.arg = v;
+        ++args;
+      } else if (k == "object") {
         out.arg = ObjectRef();
         FieldCodec<ObjectRef>::load(std::get<ObjectRef>(out.arg), *it, sink);
         ++args;

@@ -48,7 +48,9 @@ void Text::reflect(Reflector<Text>& r) {
 FURROW_IMPLEMENT(Text)
 
 void Image::reflect(Reflector<Image>& r) {
-  r.field("colour", &Image::colour).field("picture_file", &Image::picture_file).field("raycast_target", &Image::raycast_target);
+  r.field("colour", &Image::colour)
+      .field("picture_file", &Image::picture_file)
+      .field("raycast_target", &Image::raycast_target);
 }
 FURROW_IMPLEMENT(Image)
 

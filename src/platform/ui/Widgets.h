@@ -59,8 +59,8 @@ class RectLayout : public Behaviour {
  public:
   Vec3 anchor_min{0.5f, 0.5f, 0};
   Vec3 anchor_max{0.5f, 0.5f, 0};
-  Vec3 size{100, 100, 0};     // added to the anchored span
-  Vec3 offset{0, 0, 0};       // of the pivot from the anchor point
+  Vec3 size{100, 100, 0};  // added to the anchored span
+  Vec3 offset{0, 0, 0};    // of the pivot from the anchor point
   Vec3 pivot{0.5f, 0.5f, 0};
 };
 
@@ -84,9 +84,9 @@ class Image : public Behaviour {
 
  public:
   Colour colour{1, 1, 1, 1};
-  std::string picture_file;  // a picture in content/, loaded on demand
+  std::string picture_file;                // a picture in content/, loaded on demand
   std::shared_ptr<const Picture> picture;  // a decoded picture (downloads)
-  bool raycast_target = true;  // false: clicks pass through
+  bool raycast_target = true;              // false: clicks pass through
   void set_picture(std::shared_ptr<const Picture> p) { picture = std::move(p); }
 };
 

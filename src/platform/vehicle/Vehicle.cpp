@@ -21,7 +21,9 @@ namespace {
 // Below this forward speed a vehicle counts as standing (Brake then reverses, Accelerate drives on).
 constexpr float kStanding = 0.5f;
 
-float toward(float x, float target, float step) { return x < target ? std::min(x + step, target) : std::max(x - step, target); }
+float toward(float x, float target, float step) {
+  return x < target ? std::min(x + step, target) : std::max(x - step, target);
+}
 
 }  // namespace
 
@@ -76,9 +78,7 @@ void VehicleController::on_start() {
   if (!body_) log_error("VEHICLE", "VehicleController on '" + object().path() + "' needs a RigidBody on its object");
 }
 
-float VehicleController::button(DrivingButtonKind kind) const {
-  return system_ ? system_->button_value(kind) : 0.0f;
-}
+float VehicleController::button(DrivingButtonKind kind) const { return system_ ? system_->button_value(kind) : 0.0f; }
 
 void VehicleController::on_physics_step() {
   if (!body_) return;

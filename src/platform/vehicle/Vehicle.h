@@ -58,10 +58,10 @@ class VehicleController : public Behaviour {
   FURROW_BEHAVIOUR(VehicleController)
 
  public:
-  bool player_control = true;  // the player-control switch
+  bool player_control = true;   // the player-control switch
   float motor_force = 9000.0f;  // newtons at full throttle
   float brake_force = 12000.0f;
-  float max_speed = 12.0f;      // m/s forward
+  float max_speed = 12.0f;  // m/s forward
   float max_reverse_speed = 4.0f;
   float max_steer_angle = 35.0f;  // degrees
   float wheelbase = 2.6f;
@@ -75,7 +75,7 @@ class VehicleController : public Behaviour {
   static inline float wheel = 0.0f;
 
   void set_player_control(bool on) { player_control = on; }
-  float speed() const;  // signed forward speed, m/s
+  float speed() const;                       // signed forward speed, m/s
   float steering() const { return steer_; }  // the wheels' angle now, -1..1 of max_steer_angle
 
  protected:

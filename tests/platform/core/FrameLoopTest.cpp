@@ -50,9 +50,8 @@ TEST_F(FrameLoop, RunsEachStageInTheDocumentedOrder) {
   journal().clear();
   // A frame of 0.025 s runs exactly one 0.02 s physics step.
   f.world().step_frame(0.025f);
-  std::vector<std::string> want = {"sys.deliver", "sys.input",  "A.start",          "A.physics", "sys.physics",
-                                   "A.update",    "sys.animate", "sys.late_animate", "A.gui",     "sys.gui",
-                                   "sys.draw"};
+  std::vector<std::string> want = {"sys.deliver", "sys.input",        "A.start", "A.physics", "sys.physics", "A.update",
+                                   "sys.animate", "sys.late_animate", "A.gui",   "sys.gui",   "sys.draw"};
   EXPECT_EQ(journal(), want);
   journal().clear();
   f.world().step_frame(0.025f);

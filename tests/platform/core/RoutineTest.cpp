@@ -98,8 +98,8 @@ TEST_F(RoutineFixture, RoutinesEndWithTheirObject) {
     const char* what;
     std::function<void(World&, SceneObject&)> end;
   };
-  for (const Case& c : {Case{"destroyed", [](World& w, SceneObject& o) { w.destroy(o); }},
-                        Case{"deactivated", [](World&, SceneObject& o) { o.set_active(false); }}}) {
+  for (const Case& c : {Case{"destroyed", [](World&w, SceneObject&o) { w.destroy(o); }},
+                        Case{"deactivated", [](World&, SceneObject&o) { o.set_active(false); }}}) {
     std::vector<std::string> notes;
     SceneObject& o = f.world().create_object(std::string("Owner ") + c.what);
     ObjectRef ref = o;

@@ -62,8 +62,8 @@ TEST(Transform, FindByNameTagAndPathSeeOnlyWhatTheyShould) {
 }
 
 TEST(App, OnlyWebAndStoreAddressesAreOpened) {
-  for (const char* ok : {"http://example.test/p.html", "https://x.test", "market://details?id=com.a", "amzn://apps/android?p=com.a",
-                         "itms-apps://itunes.apple.com/app/id1"})
+  for (const char* ok : {"http://example.test/p.html", "https://x.test", "market://details?id=com.a",
+                         "amzn://apps/android?p=com.a", "itms-apps://itunes.apple.com/app/id1"})
     EXPECT_TRUE(is_openable_url(ok)) << ok;
   for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "http://a b", "ftp://x", "http://", "",
                           "https://x.test/\n--flag", "sh -c 'x'"})

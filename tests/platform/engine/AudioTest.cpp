@@ -92,7 +92,7 @@ TEST_F(Sound, TheMixGoesBySourceVolumeTimesMasterVolume) {
     f.systems().audio.mixer().mix(out.data(), 64);
     EXPECT_EQ(out[0], c.expected) << c.volume << " x " << c.master;
     EXPECT_EQ(out[1], c.expected) << c.volume << " x " << c.master;  // both channels
-    EXPECT_TRUE(horn.is_playing());  // muted is still playing
+    EXPECT_TRUE(horn.is_playing());                                  // muted is still playing
   }
 }
 
@@ -101,7 +101,8 @@ TEST_F(Sound, AClipThatCantBeReadIsReportedAndDoesNotPlay) {
     const char* clip;
     const char* error;
   };
-  for (const Case& c : {Case{"missing.wav", "AUDIO: can't read sound '"}, Case{"../horn.wav", "AUDIO: '../horn.wav' is not a sound file name below sounds/"}}) {
+  for (const Case& c : {Case{"missing.wav", "AUDIO: can't read sound '"},
+                        Case{"../horn.wav", "AUDIO: '../horn.wav' is not a sound file name below sounds/"}}) {
     auto& horn = f.get<AudioSource>("Horn");
     horn.set_clip(c.clip);
     horn.play();

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
-#include "platform/nav/PathFollower.h"
 #include "TestBehaviours.h"
+#include "platform/nav/PathFollower.h"
 
 namespace furrow::testing {
 namespace {

@@ -57,7 +57,8 @@ TEST_F(HttpTest, ABodyArrivesOnlyBetweenFramesWithProgressExactlyOne) {
   EXPECT_FALSE(d->is_done());
   EXPECT_EQ(d->progress(), 0.0f);
   // The transfer finishes in the background, but the game sees it only in a frame's deliver stage.
-  ASSERT_TRUE(step_until(f, [&] { return server.hits("/Int_Tovalo_Google.xml") == 1; }, 5));
+  ASSERT_TRUE(step_until(
+      f, [&] { return server.hits("/Int_Tovalo_Google.xml") == 1; }, 5));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(d->is_done());
   EXPECT_TRUE(d->text().empty());
@@ -127,7 +128,9 @@ TEST_F(HttpTest, EveryFailureAndRefusalEndsWithAnErrorTextAndNoBody) {
        },
        "HTTP error 500"},
       {"refused connection",
-       [](HttpTestServer&, NetLimits&) { return "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/x.xml"; },
+       [](HttpTestServer&, NetLimits&) {
+         return "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/x.xml";
+       },
        "onnect"},
       {"server stalls past the timeout",
        [](HttpTestServer& s, NetLimits& l) {

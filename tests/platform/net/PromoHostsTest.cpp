@@ -6,11 +6,13 @@ namespace furrow {
 namespace {
 
 TEST(PromoHosts, AServerIsSchemeHostAndPortOnly) {
-  for (const char* good : {"http://127.0.0.1:8642", "https://promo.example.org/", "HTTP://localhost", "http://[::1]:80"}) {
+  for (const char* good :
+       {"http://127.0.0.1:8642", "https://promo.example.org/", "HTTP://localhost", "http://[::1]:80"}) {
     std::string why;
     EXPECT_TRUE(is_server_origin(good, why)) << good << ": " << why;
   }
-  for (const char* bad : {"127.0.0.1:8642", "ftp://host", "http://", "http://host/path", "http://host?x", "file:///etc"}) {
+  for (const char* bad :
+       {"127.0.0.1:8642", "ftp://host", "http://", "http://host/path", "http://host?x", "file:///etc"}) {
     std::string why;
     EXPECT_FALSE(is_server_origin(bad, why)) << bad;
     EXPECT_FALSE(why.empty());
@@ -24,7 +26,8 @@ TEST(PromoHosts, AnOverrideReplacesTheServerAndKeepsThePath) {
     const char* expected;
   };
   for (const Case& c : std::vector<Case>{
-           {"http://promo.example/Int_Tovalo_Google.xml", "http://127.0.0.1:9000", "http://127.0.0.1:9000/Int_Tovalo_Google.xml"},
+           {"http://promo.example/Int_Tovalo_Google.xml", "http://127.0.0.1:9000",
+            "http://127.0.0.1:9000/Int_Tovalo_Google.xml"},
            {"http://a.example:81/Ads_iOS.xml?v=2", "https://b.example/", "https://b.example/Ads_iOS.xml?v=2"},
            {"http://a.example", "http://b", "http://b"},
            {"Int_Tovalo_Apple.xml", "http://b", "http://b/Int_Tovalo_Apple.xml"},

@@ -16,6 +16,7 @@ class Pusher : public Behaviour {
   FURROW_TEST_BEHAVIOUR(Pusher)
  public:
   Vec3 force{};
+
  protected:
   void on_physics_step() override { object().get_component<RigidBody>()->add_force(force); }
 };
@@ -50,12 +51,14 @@ TEST_P(Freezing, AFrozenBodyDoesNotMoveUnderGravityOrForceUntilUnfrozen) {
   EXPECT_LT(f.at("Crate").transform().position().y, held.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Physics, Freezing,
-    ::testing::Values(FreezeCase{"Freeze", [](RigidBody& rb) { rb.freeze(); }},
-                      FreezeCase{"ConstraintsFieldSetByGameCode", [](RigidBody& rb) { rb.constraints = Constraint::FreezeAll; }},
-                      FreezeCase{"PositionOnly", [](RigidBody& rb) { rb.set_constraints(Constraint::FreezePosition); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Physics, Freezing,
+                         ::testing::Values(FreezeCase{"Freeze", [](RigidBody& rb) { rb.freeze(); }},
+                                           FreezeCase{"ConstraintsFieldSetByGameCode",
+                                                      [](RigidBody& rb) { rb.constraints = Constraint::FreezeAll; }},
+                                           FreezeCase{
+                                               "PositionOnly",
+                                               [](RigidBody& rb) { rb.set_constraints(Constraint::FreezePosition); }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct DragCase {
   const char* name;
@@ -69,7 +72,8 @@ class Drag : public ::testing::TestWithParam<DragCase> {};
 TEST_P(Drag, DragDecidesHowFastABodySlows) {
   const DragCase& c = GetParam();
   SceneFixture f;
-  f.load(R"({"objects": [{"name": "Body", "components": [{"class": "RigidBody", "use_gravity": false}, {"class": "Collider"}]}]})");
+  f.load(
+      R"({"objects": [{"name": "Body", "components": [{"class": "RigidBody", "use_gravity": false}, {"class": "Collider"}]}]})");
   auto& rb = f.get<RigidBody>("Body");
   rb.set_drag(c.drag);
   rb.set_angular_drag(c.drag);
@@ -170,8 +174,11 @@ TEST(PhysicsBody, BadSettingsAreLoggedWithTheObjectAndPlayGoesOn) {
   f.advance(0.5);
   EXPECT_TRUE(f.log().contains("PHYSICS: RigidBody on 'Cart/Box': mass must be positive, got 0.000000; using 1"));
   EXPECT_TRUE(f.log().contains_text("PHYSICS: Collider on 'Cart/Box': box size y must be positive"));
-  EXPECT_TRUE(f.log().contains("PHYSICS: ConfigurableJoint on 'Post': needs a RigidBody on its own object to connect to 'Cart/Box'"));
-  EXPECT_EQ(f.log().count("PHYSICS: ConfigurableJoint on 'Post': needs a RigidBody on its own object to connect to 'Cart/Box'"), 1);
+  EXPECT_TRUE(f.log().contains(
+      "PHYSICS: ConfigurableJoint on 'Post': needs a RigidBody on its own object to connect to 'Cart/Box'"));
+  EXPECT_EQ(f.log().count(
+                "PHYSICS: ConfigurableJoint on 'Post': needs a RigidBody on its own object to connect to 'Cart/Box'"),
+            1);
   EXPECT_LT(f.at("Cart/Box").transform().position().y, -0.5f);  // still simulated: it falls
 }
 

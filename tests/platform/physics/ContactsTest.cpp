@@ -30,10 +30,10 @@ std::vector<std::string> box_names() {
 
 struct RowCase {
   const char* name;
-  const char* mover;                    // objects: the mover starts at x = -3 and is driven at +6 m/s along x
+  const char* mover;  // objects: the mover starts at x = -3 and is driven at +6 m/s along x
   bool boxes_are_triggers;
-  std::vector<const char*> listeners;   // paths that hear every box
-  const char* seen_as;                  // the name the boxes hear
+  std::vector<const char*> listeners;  // paths that hear every box
+  const char* seen_as;                 // the name the boxes hear
 };
 
 class TriggerRow : public ::testing::TestWithParam<RowCase> {};
@@ -59,7 +59,8 @@ TEST_P(TriggerRow, ABodyDrivenThroughTenBoxesEntersAndLeavesEachOnceOnBothSides)
       EXPECT_EQ(l->events[static_cast<std::size_t>(2 * i)], "enter:Box" + std::to_string(i)) << l->object().path();
   }
   for (ContactLog* b : boxes) {
-    EXPECT_EQ(b->events, (std::vector<std::string>{std::string("enter:") + c.seen_as, std::string("exit:") + c.seen_as}))
+    EXPECT_EQ(b->events,
+              (std::vector<std::string>{std::string("enter:") + c.seen_as, std::string("exit:") + c.seen_as}))
         << b->object().path();
   }
   EXPECT_EQ(f.physics().contact_count(), 0u);
@@ -71,21 +72,30 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"DynamicSolidBodyThroughTriggers",
                 R"({"name": "Mover", "position": [-3, 0, 0], "components": [
                      {"class": "RigidBody", "use_gravity": false}, {"class": "Collider", "size": [0.5, 0.5, 0.5]}]})",
-                true, {"Mover"}, "Mover"},
+                true,
+                {"Mover"},
+                "Mover"},
         RowCase{"KinematicBodyMovedByMovePosition",
                 R"({"name": "Mover", "position": [-3, 0, 0], "components": [
                      {"class": "RigidBody", "is_kinematic": true}, {"class": "Collider", "shape": "Sphere", "radius": 0.25}]})",
-                true, {"Mover"}, "Mover"},
+                true,
+                {"Mover"},
+                "Mover"},
         RowCase{"TriggerOnTheBodyThroughTriggers",
                 R"({"name": "Mover", "position": [-3, 0, 0], "components": [
                      {"class": "RigidBody", "use_gravity": false},
                      {"class": "Collider", "is_trigger": true, "shape": "Capsule", "radius": 0.25, "height": 1}]})",
-                true, {"Mover"}, "Mover"},
-        RowCase{"TriggerOnAChildOfTheBodyThroughSolidBoxes",
-                R"({"name": "Mover", "position": [-3, 0, 0], "components": [{"class": "RigidBody", "use_gravity": false}],
+                true,
+                {"Mover"},
+                "Mover"},
+        RowCase{
+            "TriggerOnAChildOfTheBodyThroughSolidBoxes",
+            R"({"name": "Mover", "position": [-3, 0, 0], "components": [{"class": "RigidBody", "use_gravity": false}],
                     "children": [{"name": "Sensor", "position": [0, 0.2, 0],
                                   "components": [{"class": "Collider", "is_trigger": true, "size": [0.5, 0.5, 0.5]}]}]})",
-                false, {"Mover", "Mover/Sensor"}, "Sensor"}),
+            false,
+            {"Mover", "Mover/Sensor"},
+            "Sensor"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A mover parked inside one trigger volume, both sides listening.
@@ -308,8 +318,10 @@ TEST_P(PairingRules, OnlyPairsWithABodyReport) {
 }
 
 constexpr const char* kStaticTrigger = R"({"name": "A", "components": [{"class": "Collider", "is_trigger": true}]})";
-constexpr const char* kStaticTriggerB = R"({"name": "B", "position": [0.3, 0, 0], "components": [{"class": "Collider", "is_trigger": true}]})";
-constexpr const char* kStaticSolidB = R"({"name": "B", "position": [0.3, 0, 0], "components": [{"class": "Collider"}]})";
+constexpr const char* kStaticTriggerB =
+    R"({"name": "B", "position": [0.3, 0, 0], "components": [{"class": "Collider", "is_trigger": true}]})";
+constexpr const char* kStaticSolidB =
+    R"({"name": "B", "position": [0.3, 0, 0], "components": [{"class": "Collider"}]})";
 constexpr const char* kKinematicB = R"({"name": "B", "position": [0.3, 0, 0], "components": [
   {"class": "RigidBody", "is_kinematic": true}, {"class": "Collider"}]})";
 constexpr const char* kBodyTriggerA = R"({"name": "A", "components": [

@@ -52,6 +52,7 @@ class Shuttle : public Behaviour {
   FURROW_TEST_BEHAVIOUR(Shuttle)
  public:
   float speed = 5, range = 12;
+
  protected:
   void on_physics_step() override {
     auto* rb = object().get_component<RigidBody>();
@@ -67,6 +68,7 @@ class Tally : public Behaviour {
   FURROW_TEST_BEHAVIOUR(Tally)
  public:
   int enters = 0, exits = 0, hits = 0;
+
  protected:
   void on_trigger_enter(SceneObject&) override { ++enters; }
   void on_trigger_exit(SceneObject&) override { ++exits; }

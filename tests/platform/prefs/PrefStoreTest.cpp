@@ -27,9 +27,8 @@ using testing::in_child;
 using testing::kNobody;
 
 struct StoreDir : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 ("furrow-prefs-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir = fs::temp_directory_path() / ("furrow-prefs-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path file = dir / "prefs.sqlite";
   void SetUp() override {
     set_log_echo(false);
@@ -182,15 +181,9 @@ TEST_F(StoreDir, AnUnusableFileIsMovedAsideKeepingWhatCanBeRead) {
       }
       EXPECT_EQ(s->size(), kept.size()) << "values nobody wrote";
       switch (c.keeps) {
-        case Keeps::Nothing:
-          EXPECT_TRUE(kept.empty());
-          break;
-        case Keeps::Some:
-          EXPECT_GT(kept.size(), 0u) << "readable values were dropped";
-          break;
-        case Keeps::All:
-          EXPECT_EQ(kept.size(), written.size());
-          break;
+        case Keeps::Nothing: EXPECT_TRUE(kept.empty()); break;
+        case Keeps::Some: EXPECT_GT(kept.size(), 0u) << "readable values were dropped"; break;
+        case Keeps::All: EXPECT_EQ(kept.size(), written.size()); break;
       }
       if (!kept.empty()) {
         EXPECT_TRUE(log.contains_text("starting with the " + std::to_string(kept.size()) + " values still readable"));

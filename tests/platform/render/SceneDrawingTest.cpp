@@ -139,7 +139,10 @@ TEST_F(WindowTest, TheDriversRightIsTheScreensRight) {
   ASSERT_TRUE(win.screenshot(f.world(), shot.string(), 1, why)) << why;
   auto pic = read_png(shot);
   ASSERT_TRUE(pic);
-  auto red = [&](int x) { const unsigned char* p = pixel(*pic, x, pic->height / 2); return p[0] > 2 * p[1] + 20; };
+  auto red = [&](int x) {
+    const unsigned char* p = pixel(*pic, x, pic->height / 2);
+    return p[0] > 2 * p[1] + 20;
+  };
   EXPECT_TRUE(red(pic->width * 3 / 4)) << "a crate at +x, seen from behind, stands on the right";
   EXPECT_FALSE(red(pic->width / 4));
   fs::remove(shot);

@@ -32,7 +32,10 @@ struct Plot {
   ObjectRef marker;
 };
 void Plot::reflect(Reflector<Plot>& r) {
-  r.field("time", &Plot::time).field("watered", &Plot::watered).field("crop", &Plot::crop).field("marker", &Plot::marker);
+  r.field("time", &Plot::time)
+      .field("watered", &Plot::watered)
+      .field("crop", &Plot::crop)
+      .field("marker", &Plot::marker);
 }
 FURROW_IMPLEMENT(Plot)
 
@@ -171,15 +174,16 @@ TEST(SceneFile, ErrorsNameFileObjectFieldAndReason) {
   for (const Case& c : cases) {
     SceneFixture f;
     EXPECT_FALSE(f.try_load(c.json)) << c.json;
-    EXPECT_TRUE(f.log().contains_text(c.message)) << "want: " << c.message << "\ngot: "
-                                                 << (f.log().lines().empty() ? "" : f.log().lines().front());
+    EXPECT_TRUE(f.log().contains_text(c.message))
+        << "want: " << c.message << "\ngot: " << (f.log().lines().empty() ? "" : f.log().lines().front());
     EXPECT_TRUE(f.world().roots().empty()) << "nothing of a broken scene stays";
   }
 }
 
 TEST(SceneFile, ABrokenSceneListsEveryErrorAndRunsNoHook) {
   SceneFixture f;
-  EXPECT_FALSE(f.try_load(R"({"objects": [{"name": "A", "components": [{"class": "Farm", "barn": "X", "fields": ["Y"]}]}]})"));
+  EXPECT_FALSE(
+      f.try_load(R"({"objects": [{"name": "A", "components": [{"class": "Farm", "barn": "X", "fields": ["Y"]}]}]})"));
   EXPECT_TRUE(f.log().contains_text("Farm.barn: no object at path 'X'"));
   EXPECT_TRUE(f.log().contains_text("Farm.fields[0]: no object at path 'Y'"));
 }

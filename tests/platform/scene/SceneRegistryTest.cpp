@@ -53,8 +53,10 @@ struct Scenes : ::testing::Test {
       {"file": "scenes/gate.json", "names": ["Gate"]},
       {"file": "scenes/menu.json", "names": ["MainMenu", "mainmenu"]},
       {"file": "scenes/broken.json", "names": ["broken"]}]})");
-    write("scenes/gate.json", R"({"objects": [{"name": "Gate"}, {"name": "Manager", "components": [{"class": "Keeper"}]}]})");
-    write("scenes/menu.json", R"({"objects": [{"name": "Menu"}, {"name": "Manager", "components": [{"class": "Keeper"}]}]})");
+    write("scenes/gate.json",
+          R"({"objects": [{"name": "Gate"}, {"name": "Manager", "components": [{"class": "Keeper"}]}]})");
+    write("scenes/menu.json",
+          R"({"objects": [{"name": "Menu"}, {"name": "Manager", "components": [{"class": "Keeper"}]}]})");
     write("scenes/broken.json", R"({"objects": [{"name": "Menu", "components": [{"class": "Nope"}]}]})");
     lib = std::make_unique<ContentLibrary>(dir);
     reg = std::make_unique<SceneRegistry>(*lib);
@@ -134,18 +136,21 @@ TEST_F(Scenes, TemplatesAreCopiedAtAPoseAndUseOtherTemplates) {
   fs::create_directories(dir / "templates");
   write("templates/crate.json", R"({"objects": [{"name": "Crate", "children": [{"name": "Lid"}],
       "components": [{"class": "Button", "on_click": [{"target": "Crate/Lid", "operation": "x"}]}]}]})");
-  write("templates/cart.json", R"({"objects": [{"name": "Cart", "children": [{"use": "templates/crate.json", "name": "Load"}]}]})");
+  write("templates/cart.json",
+        R"({"objects": [{"name": "Cart", "children": [{"use": "templates/crate.json", "name": "Load"}]}]})");
   auto doc = lib->document("templates/cart.json");
   ASSERT_TRUE(doc);
   // The crate's button names an operation nobody has: the copy is refused and nothing stays.
-  SceneObject* broken = instantiate(f.world(), TemplateRef{"templates/cart.json", doc}, {1, 0, 0}, Quat::identity(), nullptr, lib.get());
+  SceneObject* broken =
+      instantiate(f.world(), TemplateRef{"templates/cart.json", doc}, {1, 0, 0}, Quat::identity(), nullptr, lib.get());
   EXPECT_EQ(broken, nullptr);
   EXPECT_TRUE(f.log().contains_text("on_click[0]: 'Cart/Load/Lid' has no operation 'x'"));
   write("templates/crate2.json", R"({"objects": [{"name": "Crate", "children": [{"name": "Lid"}]}]})");
   auto ok = lib->document("templates/crate2.json");
   SceneObject* parent = &f.world().create_object("Yard");
   parent->transform().set_position({10, 0, 0});
-  SceneObject* copy = instantiate(f.world(), TemplateRef{"templates/crate2.json", ok}, {12, 1, 0}, Quat::euler(0, 90, 0), parent, lib.get());
+  SceneObject* copy = instantiate(f.world(), TemplateRef{"templates/crate2.json", ok}, {12, 1, 0},
+                                  Quat::euler(0, 90, 0), parent, lib.get());
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->parent(), parent);
   EXPECT_NEAR(copy->transform().position().x, 12.0f, 1e-4f);

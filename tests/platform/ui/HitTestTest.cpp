@@ -69,14 +69,16 @@ TEST_F(HitTest, WhatLetsAClickThroughToTheButtonBelow) {
   struct Case {
     const char* what;
     std::function<void(SceneFixture&)> change;  // applied to the top button "Canvas/Top"
-    int reached;  // which handler runs: 1 the top button, 2 the one below, 0 none
+    int reached;                                // which handler runs: 1 the top button, 2 the one below, 0 none
   };
   const std::vector<Case> cases = {
       {"nothing changed: the top button", [](SceneFixture&) {}, 1},
       {"an inactive top button", [](SceneFixture& s) { s.at("Canvas/Top").set_active(false); }, 2},
       {"a disabled top button", [](SceneFixture& s) { s.get<Button>("Canvas/Top").set_enabled(false); }, 2},
-      {"an image that is no raycast target", [](SceneFixture& s) { s.get<Image>("Canvas/Top").raycast_target = false; }, 2},
-      {"a disabled image on a button that has one", [](SceneFixture& s) { s.get<Image>("Canvas/Top").set_enabled(false); }, 2},
+      {"an image that is no raycast target", [](SceneFixture& s) { s.get<Image>("Canvas/Top").raycast_target = false; },
+       2},
+      {"a disabled image on a button that has one",
+       [](SceneFixture& s) { s.get<Image>("Canvas/Top").set_enabled(false); }, 2},
       {"a canvas group at alpha 0 above it",
        [](SceneFixture& s) { s.at("Canvas/Top").add_component<CanvasGroup>().alpha = 0; }, 2},
       {"a canvas group that does not block raycasts",
@@ -88,9 +90,15 @@ TEST_F(HitTest, WhatLetsAClickThroughToTheButtonBelow) {
          g.set_enabled(false);
        },
        1},
-      {"a zoomed-out dialog at scale 0", [](SceneFixture& s) { s.at("Canvas/Top").transform().set_local_scale({0, 0, 0}); }, 2},
-      {"a non-interactable top button swallows the click", [](SceneFixture& s) { s.get<Button>("Canvas/Top").interactable = false; }, 0},
-      {"a disabled canvas lets everything through", [](SceneFixture& s) { s.get<Canvas>("Canvas").set_enabled(false); }, 0},
+      {"a zoomed-out dialog at scale 0",
+       [](SceneFixture& s) {
+         s.at("Canvas/Top").transform().set_local_scale({0, 0, 0});
+       },
+       2},
+      {"a non-interactable top button swallows the click",
+       [](SceneFixture& s) { s.get<Button>("Canvas/Top").interactable = false; }, 0},
+      {"a disabled canvas lets everything through", [](SceneFixture& s) { s.get<Canvas>("Canvas").set_enabled(false); },
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,7 +120,8 @@ TEST_F(HitTest, WhatLetsAClickThroughToTheButtonBelow) {
 }
 
 TEST_F(HitTest, ALabelOrIconPassesTheClickToItsButtonButALockedButtonStaysDead) {
-  const std::string label = R"([{"name": "Label", "components": [{"class": "Text", "text": "Play", "raycast_target": true}]},
+  const std::string label =
+      R"([{"name": "Label", "components": [{"class": "Text", "text": "Play", "raycast_target": true}]},
       {"name": "Lock", "active": false, "components": [{"class": "RectLayout", "size": [40, 40, 0]}, {"class": "Image"}]}])";
   f.load(R"({"objects": [{"name": "Log", "components": [{"class": "ClickLog"}]},
     {"name": "Canvas", "components": [{"class": "Canvas"}], "children": [

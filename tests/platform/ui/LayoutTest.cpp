@@ -86,15 +86,16 @@ TEST(Layout, ACanvasWithADesignResolutionScalesItsPanelsToTheScreen) {
   };
   // Designed for 1280 x 720.
   const std::vector<Case> cases = {
-      {1280, 720, 0.5f, 1.0f},  {2560, 1440, 0.5f, 2.0f}, {640, 360, 0.0f, 0.5f},
-      {1920, 720, 0.0f, 1.5f},  {1920, 720, 1.0f, 1.0f},  {2560, 360, 0.5f, 1.0f},
+      {1280, 720, 0.5f, 1.0f}, {2560, 1440, 0.5f, 2.0f}, {640, 360, 0.0f, 0.5f},
+      {1920, 720, 0.0f, 1.5f}, {1920, 720, 1.0f, 1.0f},  {2560, 360, 0.5f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match));
     SceneFixture f;
     f.ui().screen().set_size(c.w, c.h);
     f.load(R"({"objects": [{"name": "Canvas", "components": [{"class": "Canvas", "reference_size": [1280, 720, 0],
-        "match": )" + std::to_string(c.match) + R"(}],
+        "match": )" +
+           std::to_string(c.match) + R"(}],
         "children": [{"name": "Button", "components": [{"class": "RectLayout", "anchor_min": [1, 1, 0],
           "anchor_max": [1, 1, 0], "pivot": [1, 1, 0], "size": [200, 100, 0], "offset": [-20, -20, 0]}, {"class": "Image"}]}]}]})");
     f.step();
