@@ -158,6 +158,41 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
   EXPECT_LT(pos("C.destroy"), pos("P.destroy")) << "destroyed children first";
 }
 
+// In its first update it makes three recorded objects and destroys the middle one, which
+// is let go at the end of that frame, still waiting for its first frame.
+class Spawner : public Behaviour {
+  FURROW_BEHAVIOUR(Spawner)
+ protected:
+  void on_update() override {
+    if (done_) return;
+    done_ = true;
+    std::vector<SceneObject*> made;
+    for (const char* name : {"X", "Y", "Z"}) {
+      SceneObject& o = world().create_object(name);
+      o.add_component<Recorder>().physics = false;
+      made.push_back(&o);
+    }
+    world().destroy(*made[1]);
+  }
+
+ private:
+  bool done_ = false;
+};
+void Spawner::reflect(Reflector<Spawner>&) {}
+FURROW_IMPLEMENT(Spawner)
+
+TEST_F(Lifecycle, ABehaviourGoneBeforeItsFirstFrameNeverStartsAndTheOthersStill) {
+  SceneFixture f;
+  f.world().create_object("Spawner").add_component<Spawner>();
+  f.step(3);
+  auto count = [&](const std::string& line) { return std::count(journal().begin(), journal().end(), line); };
+  EXPECT_EQ(count("X.start"), 1);
+  EXPECT_EQ(count("Z.start"), 1);
+  EXPECT_EQ(count("Y.start"), 0);
+  EXPECT_EQ(count("Y.destroy"), 1);
+  EXPECT_EQ(count("Z.update"), 2);
+}
+
 // Switched off at its end, a behaviour still finds its children.
 class ChildCounter : public Behaviour {
   FURROW_BEHAVIOUR(ChildCounter)
