@@ -24,7 +24,7 @@ AdFillMode& AdFill::mode(AdClientKind k) {
 
 AdFillMode AdFill::mode(AdClientKind k) const { return const_cast<AdFill*>(this)->mode(k); }
 
-std::optional<AdFill> AdFill::parse(std::string_view spec, std::string& error) {
+std::optional<AdFill> AdFill::parse(std::string_view settings, std::string& error) {
   AdFill fill;
   auto frames = [&](std::string_view key, std::string_view value, int min, int& out) {
     int v = 0;
@@ -37,10 +37,10 @@ std::optional<AdFill> AdFill::parse(std::string_view spec, std::string& error) {
     out = v;
     return true;
   };
-  while (!spec.empty()) {
-    std::size_t comma = spec.find(',');
-    std::string_view item = spec.substr(0, comma);
-    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+  while (!settings.empty()) {
+    std::size_t comma = settings.find(',');
+    std::string_view item = settings.substr(0, comma);
+    settings = comma == std::string_view::npos ? std::string_view() : settings.substr(comma + 1);
     if (item.empty()) continue;
     std::size_t eq = item.find('=');
     if (eq == std::string_view::npos) {

@@ -45,7 +45,7 @@ struct AdFill {
 
   // "admob=ready,applovin=none,startapp=ready,videoads=none" ("all=none" sets every
   // client), plus "latency=FRAMES" and "close=FRAMES". nullopt and a reason when wrong.
-  static std::optional<AdFill> parse(std::string_view spec, std::string& error);
+  static std::optional<AdFill> parse(std::string_view settings, std::string& error);
 };
 
 // A full-screen ad on show: what the window draws over the game.

@@ -147,15 +147,16 @@ namespace {
 
 // Reads a WAV file and converts it to the mixer's format; nullptr with `error` set.
 std::shared_ptr<AudioClip> decode_wav(const std::filesystem::path& file, std::string& error) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav_format{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV(file.string().c_str(), &wav_format, &buffer, &length)) {
     error = SDL_GetError();
     return nullptr;
   }
   SDL_AudioCVT cvt{};
-  int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, AudioMixer::kRate);
+  int needed = SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS, 2,
+                                 AudioMixer::kRate);
   if (needed < 0) {
     error = SDL_GetError();
     SDL_FreeWAV(buffer);

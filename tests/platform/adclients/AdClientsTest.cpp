@@ -30,15 +30,15 @@ TEST(AdFillSpec, ParsesEachClientLatencyAndCloseAndNamesWhatIsWrong) {
   EXPECT_EQ(fill->startapp, AdFillMode::Ready);
 
   struct Bad {
-    const char* spec;
+    const char* settings;
     const char* reason;
   };
   for (const Bad& b : {Bad{"admob", "is not NAME=VALUE"}, Bad{"admob=maybe", "must be ready or none"},
                        Bad{"chartboost=none", "unknown ad client 'chartboost'"}, Bad{"latency=0", "'latency' needs"},
                        Bad{"latency=2x", "'latency' needs"}, Bad{"close=-1", "'close' needs"}}) {
-    SCOPED_TRACE(b.spec);
+    SCOPED_TRACE(b.settings);
     why.clear();
-    EXPECT_FALSE(AdFill::parse(b.spec, why));
+    EXPECT_FALSE(AdFill::parse(b.settings, why));
     EXPECT_NE(why.find(b.reason), std::string::npos) << why;
   }
 }
