@@ -20,29 +20,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Through the gate (shown: the store lost PolicyAgreed) into the menu, which finds
-// the progress that could be kept and seeds the rest.
-constexpr const char* kThroughTheGate = R"(frames 2
-expect scene PrivacyPolicy
-click Canvas/PrivacyPolicy/Dialog/Continue
-expect pref PolicyAgreed 1
-wait 0.5
-expect scene MainMenu
-expect pref PlayerCoin 250
-expect pref V6L 1
-expect pref lock 3
-expect pref V1L 0
-)";
+// What the menu shows after the gate: the progress that could be kept, and the rest seeded.
+#define FURROW_IN_THE_MENU       \
+  "wait 0.5\n"                   \
+  "expect scene MainMenu\n"      \
+  "expect pref PlayerCoin 250\n" \
+  "expect pref V6L 1\n"          \
+  "expect pref lock 3\n"         \
+  "expect pref V1L 0\n"
+
+// Through the gate (shown: the store lost PolicyAgreed) into the menu.
+constexpr const char* kThroughTheGate =
+    "frames 2\n"
+    "expect scene PrivacyPolicy\n"
+    "click Canvas/PrivacyPolicy/Dialog/Continue\n"
+    "expect pref PolicyAgreed 1\n" FURROW_IN_THE_MENU;
 
 // Past the gate (accepted before) into the menu, whose seeding can't be saved but holds for the run.
-constexpr const char* kPastTheGate = R"(frames 2
-wait 0.5
-expect scene MainMenu
-expect pref PlayerCoin 250
-expect pref V6L 1
-expect pref lock 3
-expect pref V1L 0
-)";
+constexpr const char* kPastTheGate = "frames 2\n" FURROW_IN_THE_MENU;
 
 enum class Run { Here, AsNobody, OnAFullDisk };
 
