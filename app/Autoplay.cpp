@@ -1,11 +1,10 @@
 #include "Autoplay.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "Host.h"
 #include "Script.h"
+#include "platform/core/Files.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
 
@@ -21,15 +20,10 @@ constexpr const char* kTimer = "HUD/Gameplay/Timer";
 }  // namespace
 
 bool read_script(const std::filesystem::path& file, Script& out, std::string& why) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    why = "can't read '" + file.string() + "'";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text;
+  if (!read_whole_file(file, text, why)) return false;
   std::string err;
-  auto parsed = parse_script(ss.str(), err);
+  auto parsed = parse_script(text, err);
   if (!parsed) {
     why = file.filename().string() + ": " + err;
     return false;

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "BenchBehaviours.h"
 #include "Registration.h"
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
 #ifndef FURROW_SOURCE_CONTENT_DIR
@@ -52,10 +51,10 @@ std::shared_ptr<const Picture> Host::load_picture(const std::string& name) {
     log_error("RENDER", "'" + name.substr(0, 200) + "' is not a picture name of the content folder");
     return nullptr;
   }
-  std::ifstream in(options_.content_dir / name, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
   std::string why;
-  auto pic = decode_picture(bytes.data(), bytes.size(), why);
+  std::shared_ptr<const Picture> pic;
+  if (read_whole_file(options_.content_dir / name, bytes, why)) pic = decode_picture(bytes.data(), bytes.size(), why);
   if (!pic) log_error("RENDER", "[" + name + "] " + why);
   return pic;
 }

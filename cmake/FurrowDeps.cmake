@@ -1,7 +1,6 @@
 # Every library comes from a Debian package; scripts/setup installs them.
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
-find_package(OpenGL REQUIRED)
 find_package(Bullet REQUIRED)
 find_package(CURL REQUIRED)
 find_package(pugixml REQUIRED)

@@ -1,6 +1,6 @@
 #include "platform/audio/Audio.h"
 
-#include <SDL.h>
+#include "platform/render/SdlLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,8 +114,14 @@ void fill_from_mixer(void* mixer, Uint8* stream, int len) {
 }  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::open(AudioMixer& mixer) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log_error("AUDIO", std::string("no sound: ") + SDL_GetError());
+  std::string why;
+  const SdlLibrary* sdl = sdl_library(why);
+  if (!sdl) {
+    log_error("AUDIO", "no sound: " + why);
+    return nullptr;
+  }
+  if (sdl->init_sub_system(SDL_INIT_AUDIO) != 0) {
+    log_error("AUDIO", std::string("no sound: ") + sdl->get_error());
     return nullptr;
   }
   SDL_AudioSpec want{};
@@ -126,19 +132,19 @@ std::unique_ptr<AudioOutput> AudioOutput::open(AudioMixer& mixer) {
   want.callback = &fill_from_mixer;
   want.userdata = &mixer;
   SDL_AudioSpec have{};
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the card's format
+  SDL_AudioDeviceID device = sdl->open_audio_device(nullptr, 0, &want, &have, 0);  // SDL converts to the card's format
   if (device == 0) {
-    log_error("AUDIO", std::string("can't open the sound device: ") + SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    log_error("AUDIO", std::string("can't open the sound device: ") + sdl->get_error());
+    sdl->quit_sub_system(SDL_INIT_AUDIO);
     return nullptr;
   }
-  SDL_PauseAudioDevice(device, 0);
-  return std::unique_ptr<AudioOutput>(new AudioOutput(device));
+  sdl->pause_audio_device(device, 0);
+  return std::unique_ptr<AudioOutput>(new AudioOutput(*sdl, device));
 }
 
 AudioOutput::~AudioOutput() {
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl_.close_audio_device(device_);
+  sdl_.quit_sub_system(SDL_INIT_AUDIO);
 }
 
 // ---- AudioSystem ----

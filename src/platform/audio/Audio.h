@@ -20,6 +20,7 @@
 namespace furrow {
 
 class AudioSystem;
+struct SdlLibrary;
 
 class AudioSource : public Behaviour {
   FURROW_BEHAVIOUR(AudioSource)
@@ -79,7 +80,7 @@ class AudioMixer {
   std::vector<Voice> voices_;
 };
 
-// The sound card, through SDL2. Opening fails (logged, nullptr) where there is none.
+// The sound card, through SDL2 (loaded when it is first opened). Opening fails (logged, nullptr) where there is none.
 class AudioOutput {
  public:
   static std::unique_ptr<AudioOutput> open(AudioMixer& mixer);
@@ -88,7 +89,8 @@ class AudioOutput {
   AudioOutput& operator=(const AudioOutput&) = delete;
 
  private:
-  explicit AudioOutput(std::uint32_t device) : device_(device) {}
+  AudioOutput(const SdlLibrary& sdl, std::uint32_t device) : sdl_(sdl), device_(device) {}
+  const SdlLibrary& sdl_;
   std::uint32_t device_;
 };
 

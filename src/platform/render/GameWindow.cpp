@@ -1,13 +1,12 @@
 #include "platform/render/GameWindow.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Gl.h"
+#include "platform/render/SdlLibrary.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -36,30 +35,37 @@ GameWindow::GameWindow() = default;
 GameWindow::~GameWindow() { close(); }
 
 bool GameWindow::open(World& world, const std::string& title, int width, int height, std::string& why) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = SDL_GetError();
+  sdl_ = sdl_library(why);
+  if (!sdl_) return false;
+  const SdlLibrary& sdl = *sdl_;
+  if (sdl.init_sub_system(SDL_INIT_VIDEO) != 0) {
+    why = sdl.get_error();
     return false;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  sdl.gl_set_attribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl.gl_set_attribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  sdl.gl_set_attribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  sdl.gl_set_attribute(SDL_GL_DOUBLEBUFFER, 1);
+  sdl.gl_set_attribute(SDL_GL_DEPTH_SIZE, 24);
+  window_ = sdl.create_window(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (!window_) {
-    why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    why = sdl.get_error();
+    sdl.quit_sub_system(SDL_INIT_VIDEO);
     return false;
   }
-  gl_ = SDL_GL_CreateContext(window_);
+  gl_ = sdl.gl_create_context(window_);
   if (!gl_) {
-    why = SDL_GetError();
+    why = sdl.get_error();
     close();
     return false;
   }
-  SDL_GL_SetSwapInterval(1);
-  SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  if (!load_gl(sdl.gl_get_proc_address, why)) {
+    close();
+    return false;
+  }
+  sdl.gl_set_swap_interval(1);
+  sdl.gl_get_drawable_size(window_, &width_, &height_);
   if (!scene_.init(why) || !ui_.init(kUiFontFile, why)) {
     close();
     return false;
@@ -89,11 +95,11 @@ void GameWindow::close() {
     world_->set_service<GameWindow>(nullptr);
     world_ = nullptr;
   }
-  if (gl_) SDL_GL_DeleteContext(gl_);
+  if (gl_) sdl_->gl_delete_context(gl_);
   gl_ = nullptr;
   if (window_) {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl_->destroy_window(window_);
+    sdl_->quit_sub_system(SDL_INIT_VIDEO);
   }
   window_ = nullptr;
 }
@@ -124,7 +130,7 @@ Key key_of(SDL_Scancode s) {
 std::pair<float, float> GameWindow::to_pixels(int wx, int wy) const {
   // Window coordinates can differ from drawable pixels on high-density screens.
   int ww = 0, wh = 0;
-  SDL_GetWindowSize(window_, &ww, &wh);
+  sdl_->get_window_size(window_, &ww, &wh);
   float sx = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.0f;
   float sy = wh > 0 ? static_cast<float>(height_) / static_cast<float>(wh) : 1.0f;
   return {static_cast<float>(wx) * sx, static_cast<float>(wy) * sy};
@@ -133,12 +139,12 @@ std::pair<float, float> GameWindow::to_pixels(int wx, int wy) const {
 void GameWindow::sample_input(World& world) {
   Input* in = world.service<Input>();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sdl_ && sdl_->poll_event(&e)) {
     switch (e.type) {
       case SDL_QUIT: world.app().quit(); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          SDL_GL_GetDrawableSize(window_, &width_, &height_);
+          sdl_->gl_get_drawable_size(window_, &width_, &height_);
           sync_screen(world);
         }
         break;
@@ -225,7 +231,7 @@ void GameWindow::draw_frame(World& world, int w, int h) {
 void GameWindow::draw(World& world) {
   if (!window_) return;
   draw_frame(world, width_, height_);
-  SDL_GL_SwapWindow(window_);
+  sdl_->gl_swap_window(window_);
 }
 
 bool GameWindow::screenshot(World& world, const std::string& path, int scale, std::string& why) {

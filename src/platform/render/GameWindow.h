@@ -1,4 +1,4 @@
-// The desktop window: SDL2 with an OpenGL 3.3 core context, vsync, resizable.
+// The desktop window: SDL2 (loaded when the first window opens) with an OpenGL 3.3 core context, vsync, resizable.
 // It feeds keys, mouse and the joystick axes into Input, and draws the scene
 // (and whatever overlay is installed: the user interface) every frame.
 #pragma once
@@ -14,6 +14,8 @@
 struct SDL_Window;
 
 namespace furrow {
+
+struct SdlLibrary;
 
 class GameWindow final : public FrameSystem {
  public:
@@ -43,6 +45,7 @@ class GameWindow final : public FrameSystem {
 
  private:
   void draw_frame(World& world, int w, int h);
+  const SdlLibrary* sdl_ = nullptr;  // loaded by the first open()
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
   int width_ = 0, height_ = 0;

@@ -1,8 +1,6 @@
 #include "platform/render/UiRenderer.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "platform/core/Files.h"
 #include "platform/render/Gl.h"
 #include "platform/render/GlUtil.h"
 #include "platform/render/Mat4.h"
@@ -81,10 +79,9 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::init(const std::string& font_file, std::string& why) {
-  std::ifstream in(font_file, std::ios::binary);
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (ttf.empty()) {
-    why = "can't read the font '" + font_file + "'";
+  std::vector<std::uint8_t> ttf;
+  if (!read_whole_file(font_file, ttf, why) || ttf.empty()) {
+    why = "can't read the font '" + font_file + "'" + (why.empty() ? "" : ": " + why);
     return false;
   }
   std::vector<unsigned char> atlas(static_cast<std::size_t>(kAtlas) * kAtlas);

@@ -1,11 +1,10 @@
 #include "platform/scene/SceneLoader.h"
 
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -430,14 +429,12 @@ std::shared_ptr<const json> parse_scene_text(std::string_view text, const std::s
 }
 
 std::shared_ptr<const json> ContentLibrary::document_at(const std::filesystem::path& file, const std::string& label) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    log_line("SCENE: [" + label + "] can't open the file");
+  std::string text, why;
+  if (!read_whole_file(file, text, why)) {
+    log_line("SCENE: [" + label + "] " + why);
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parse_scene_text(ss.str(), label);
+  return parse_scene_text(text, label);
 }
 
 std::shared_ptr<const json> ContentLibrary::document(const std::string& relative) {

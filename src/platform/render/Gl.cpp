@@ -1,0 +1,17 @@
+#include "platform/render/Gl.h"
+
+namespace furrow {
+
+bool load_gl(void* (*lookup)(const char* name), std::string& why) {
+#define FURROW_GL_LOAD(name, type)              \
+  name = reinterpret_cast<type>(lookup(#name)); \
+  if (!name) {                                  \
+    why = "the OpenGL driver has no " #name;    \
+    return false;                               \
+  }
+  FURROW_GL_FUNCTIONS(FURROW_GL_LOAD)
+#undef FURROW_GL_LOAD
+  return true;
+}
+
+}  // namespace furrow
