@@ -68,8 +68,12 @@ bool Host::load_index(int index) { return world_.load_scene({"", index}); }
 void Host::step(float dt) {
   auto t0 = std::chrono::steady_clock::now();
   world_.step_frame(dt);
-  double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-  if (steps_++ == 0) return;
+  auto t1 = std::chrono::steady_clock::now();
+  double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+  if (steps_++ == 0) {
+    times_.first_frame_end_ms = std::chrono::duration<double, std::milli>(t1.time_since_epoch()).count();
+    return;
+  }
   ++times_.frames;
   times_.total_us += us;
   times_.worst_us = std::max(times_.worst_us, us);

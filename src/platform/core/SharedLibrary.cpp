@@ -6,7 +6,7 @@ namespace furrow {
 
 bool SharedLibrary::open(const char* file, std::string& why) {
   if (handle_) return true;
-  handle_ = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  handle_ = ::dlopen(file, RTLD_LAZY | RTLD_LOCAL);
   if (!handle_) {
     const char* error = ::dlerror();
     why = std::string("can't load ") + file + ": " + (error ? error : "unknown error");

@@ -1,6 +1,6 @@
 #include "platform/net/Http.h"
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -45,11 +45,6 @@ namespace {
 // Progress stays below 1 until the result is delivered.
 const float kBelowOne = std::nextafter(1.0f, 0.0f);
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::size_t n = size * count;
@@ -90,19 +85,19 @@ std::string size_text(std::size_t bytes) { return std::to_string(bytes) + " byte
 // ---- worker ----
 
 struct NetSystem::Worker {
-  CURLM* multi = nullptr;
   std::thread thread;
   std::mutex mutex;
   bool stop = false;                                // guarded by mutex
+  std::string unavailable;                          // guarded by mutex: why there is no libcurl
   std::vector<std::shared_ptr<Transfer>> incoming;  // guarded by mutex
   std::vector<std::shared_ptr<Transfer>> finished;  // guarded by mutex
   std::vector<std::shared_ptr<Transfer>> active;    // worker thread only
+  // Set by the worker once libcurl is loaded; `multi` is stored last, so whoever
+  // sees it also sees `curl`.
+  const CurlLibrary* curl = nullptr;
+  std::atomic<CURLM*> multi{nullptr};
 
-  Worker() {
-    init_curl_once();
-    multi = curl_multi_init();
-    thread = std::thread([this] { run(); });
-  }
+  Worker() : thread([this] { run(); }) {}
   ~Worker() {
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -110,14 +105,22 @@ struct NetSystem::Worker {
     }
     wake();
     thread.join();
-    curl_multi_cleanup(multi);
+    if (CURLM* m = multi.load()) curl->multi_cleanup(m);
   }
 
-  void wake() { curl_multi_wakeup(multi); }
+  // Until libcurl is loaded the worker does not sleep, so there is nothing to wake.
+  void wake() {
+    if (CURLM* m = multi.load()) curl->multi_wakeup(m);
+  }
 
   void submit(std::shared_ptr<Transfer> t) {
     {
       std::lock_guard<std::mutex> lock(mutex);
+      if (!unavailable.empty()) {
+        t->error = unavailable;
+        finished.push_back(std::move(t));
+        return;
+      }
       incoming.push_back(std::move(t));
     }
     wake();
@@ -131,7 +134,7 @@ struct NetSystem::Worker {
   }
 
   void begin(const std::shared_ptr<Transfer>& t) {
-    CURL* e = curl_easy_init();
+    CURL* e = curl->easy_init();
     if (!e) {
       t->error = "could not start a transfer";
       std::lock_guard<std::mutex> lock(mutex);
@@ -139,42 +142,42 @@ struct NetSystem::Worker {
       return;
     }
     const NetLimits& lim = t->limits;
-    curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl->easy_setopt(e, CURLOPT_URL, t->url.c_str());
+    curl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
     // Only the web's own schemes, for the first request and every redirect.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, lim.max_redirects);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, lim.connect_timeout_ms);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, lim.total_timeout_ms);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(lim.max_body_bytes));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // the size cap counts decoded bytes
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Furrow");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(e, CURLOPT_MAXREDIRS, lim.max_redirects);
+    curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, lim.connect_timeout_ms);
+    curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, lim.total_timeout_ms);
+    curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(lim.max_body_bytes));
+    curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // the size cap counts decoded bytes
+    curl->easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl->easy_setopt(e, CURLOPT_USERAGENT, "Furrow");
+    curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    curl->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+    curl->easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl->easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t->error_buffer);
+    curl->easy_setopt(e, CURLOPT_PRIVATE, t.get());
     t->easy = e;
-    curl_multi_add_handle(multi, e);
+    curl->multi_add_handle(multi.load(), e);
     active.push_back(t);
   }
 
   void end(Transfer& t) {
-    curl_multi_remove_handle(multi, t.easy);
-    curl_easy_cleanup(t.easy);
+    curl->multi_remove_handle(multi.load(), t.easy);
+    curl->easy_cleanup(t.easy);
     t.easy = nullptr;
   }
 
-  static void record_result(Transfer& t, CURLcode result) {
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
+  void record_result(Transfer& t, CURLcode result) const {
+    curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
     if (t.over_header_cap) {
       t.error = "the response headers are larger than the limit of " + size_text(t.limits.max_header_bytes);
     } else if (t.over_cap || result == CURLE_FILESIZE_EXCEEDED) {
@@ -183,14 +186,36 @@ struct NetSystem::Worker {
       // What libcurl reports for a single header line past its own limit too.
       t.error = "the response could not be held (a header line over libcurl's limit, or no memory left)";
     } else if (result != CURLE_OK) {
-      t.error = t.error_buffer[0] ? t.error_buffer : curl_easy_strerror(result);
+      t.error = t.error_buffer[0] ? t.error_buffer : curl->easy_strerror(result);
     } else if (t.status < 200 || t.status > 299) {
       t.error = "HTTP error " + std::to_string(t.status);
     }
     if (!t.error.empty()) t.body.clear();
   }
 
+  // Loads libcurl first; without it every transfer, waiting or still to come, fails
+  // with why.
+  bool start_curl() {
+    std::string why;
+    curl = curl_library(why);
+    CURLM* m = curl ? curl->multi_init() : nullptr;
+    if (m) {
+      multi.store(m);
+      return true;
+    }
+    if (why.empty()) why = "libcurl could not start";
+    log_error("NET", "no downloads: " + why);
+    std::lock_guard<std::mutex> lock(mutex);
+    unavailable = "no downloads: " + why;
+    for (auto& t : incoming) t->error = unavailable;
+    finished.insert(finished.end(), incoming.begin(), incoming.end());
+    incoming.clear();
+    return false;
+  }
+
   void run() {
+    if (!start_curl()) return;
+    CURLM* m = multi.load();
     for (;;) {
       std::vector<std::shared_ptr<Transfer>> fresh;
       {
@@ -208,9 +233,9 @@ struct NetSystem::Worker {
                                   }),
                    active.end());
       int running = 0;
-      curl_multi_perform(multi, &running);
+      curl->multi_perform(m, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = curl->multi_info_read(m, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         auto it = std::find_if(active.begin(), active.end(),
                                [&](const std::shared_ptr<Transfer>& t) { return t->easy == msg->easy_handle; });
@@ -222,7 +247,7 @@ struct NetSystem::Worker {
         std::lock_guard<std::mutex> lock(mutex);
         finished.push_back(std::move(t));
       }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      curl->multi_poll(m, nullptr, 0, 1000, nullptr);
     }
     for (auto& t : active) end(*t);
     active.clear();

@@ -204,13 +204,14 @@ struct ConfigurableJoint::Impl {
 };
 
 // Bullet fills its pools of contact manifolds and pair algorithms when the world is
-// made (4,096 each by default, 4 MB of memory touched at start); a farm level uses a
-// few hundred, and past the pool Bullet takes more from the heap.
+// made (4,096 each by default: 4 MB of memory touched before the first frame, even
+// by the menus, which have no bodies). A farm level uses a few hundred; past the
+// pool Bullet takes more from the heap.
 namespace {
 btDefaultCollisionConstructionInfo pool_sizes() {
   btDefaultCollisionConstructionInfo info;
-  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
   return info;
 }
 }  // namespace
