@@ -85,7 +85,6 @@ std::string size_text(std::size_t bytes) { return std::to_string(bytes) + " byte
 // ---- worker ----
 
 struct NetSystem::Worker {
-  std::thread thread;
   std::mutex mutex;
   bool stop = false;                                // guarded by mutex
   std::string unavailable;                          // guarded by mutex: why there is no libcurl
@@ -96,6 +95,7 @@ struct NetSystem::Worker {
   // sees it also sees `curl`.
   const CurlLibrary* curl = nullptr;
   std::atomic<CURLM*> multi{nullptr};
+  std::thread thread;  // last: it starts once everything above is made
 
   Worker() : thread([this] { run(); }) {}
   ~Worker() {
