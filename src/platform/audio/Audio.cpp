@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/scene/SceneLoader.h"
@@ -90,13 +90,15 @@ void AudioMixer::mix(std::int16_t* out, std::size_t frames) {
       continue;
     }
     const std::int16_t* s = v.clip->samples.data();
+    const std::size_t channels = v.clip->channels == 1 ? 1 : 2;
     for (std::size_t f = 0; f < frames; ++f) {
       if (v.pos >= length) {
         if (!v.loop) break;
         v.pos = 0;
       }
+      const std::int16_t* frame = s + channels * v.pos;  // a mono frame feeds both sides
       for (std::size_t c = 0; c < 2; ++c) {
-        long mixed = out[2 * f + c] + std::lround(s[2 * v.pos + c] * v.gain);
+        long mixed = out[2 * f + c] + std::lround(frame[c * (channels - 1)] * v.gain);
         out[2 * f + c] = static_cast<std::int16_t>(std::clamp(mixed, -32768L, 32767L));
       }
       ++v.pos;
@@ -149,46 +151,6 @@ AudioOutput::~AudioOutput() {
 
 // ---- AudioSystem ----
 
-namespace {
-
-// Reads a WAV file and converts it to the mixer's format; nullptr with `error` set.
-std::shared_ptr<AudioClip> decode_wav(const std::filesystem::path& file, std::string& error) {
-  SDL_AudioSpec wav_format{};
-  Uint8* buffer = nullptr;
-  Uint32 length = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &wav_format, &buffer, &length)) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  SDL_AudioCVT cvt{};
-  int needed = SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS, 2,
-                                 AudioMixer::kRate);
-  if (needed < 0) {
-    error = SDL_GetError();
-    SDL_FreeWAV(buffer);
-    return nullptr;
-  }
-  std::vector<Uint8> data(static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
-  std::memcpy(data.data(), buffer, length);
-  SDL_FreeWAV(buffer);
-  std::size_t bytes = length;
-  if (needed > 0) {
-    cvt.buf = data.data();
-    cvt.len = static_cast<int>(length);
-    if (SDL_ConvertAudio(&cvt) != 0) {
-      error = SDL_GetError();
-      return nullptr;
-    }
-    bytes = static_cast<std::size_t>(cvt.len_cvt);
-  }
-  auto clip = std::make_shared<AudioClip>();
-  clip->samples.resize(bytes / sizeof(std::int16_t) / 2 * 2);
-  std::memcpy(clip->samples.data(), data.data(), clip->samples.size() * sizeof(std::int16_t));
-  return clip;
-}
-
-}  // namespace
-
 AudioSystem::AudioSystem() = default;
 
 AudioSystem::~AudioSystem() { close_output(); }
@@ -234,7 +196,7 @@ std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& name) {
   } else {
     std::string error;
     std::filesystem::path file = sounds_dir() / name;
-    decoded = decode_wav(file, error);
+    decoded = read_wav_file(file, error);
     if (!decoded) log_error("AUDIO", "can't read sound '" + file.string() + "': " + error);
   }
   clips_.emplace(name, decoded);

@@ -48,10 +48,12 @@ class AudioSource : public Behaviour {
   int starts_ = 0;
 };
 
-// Decoded sound: interleaved 16-bit stereo frames at AudioMixer::kRate.
+// Decoded sound: 16-bit frames at AudioMixer::kRate, one sample each (mono) or
+// two interleaved (stereo, left first).
 struct AudioClip {
   std::vector<std::int16_t> samples;
-  std::size_t frames() const { return samples.size() / 2; }
+  int channels = 2;  // 1 or 2
+  std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
 };
 
 // Mixes the playing voices into 16-bit stereo. The sound card's thread calls mix();
@@ -65,7 +67,7 @@ class AudioMixer {
   void set_gain(const void* source, float gain);
   bool playing(const void* source) const;
   // Writes `frames` stereo frames (out may be nullptr: then the voices only advance);
-  // finished one-shot voices are dropped.
+  // a mono clip feeds both channels alike. Finished one-shot voices are dropped.
   void mix(std::int16_t* out, std::size_t frames);
 
  private:

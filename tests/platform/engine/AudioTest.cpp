@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -96,13 +97,40 @@ TEST_F(Sound, TheMixGoesBySourceVolumeTimesMasterVolume) {
   }
 }
 
+TEST(AudioMixerTest, AMonoClipFeedsBothChannelsAndAStereoClipEachItsOwn) {
+  auto mono = std::make_shared<AudioClip>(AudioClip{{100, 200, 300}, 1});
+  auto stereo = std::make_shared<AudioClip>(AudioClip{{1000, -1000, 2000, -2000}, 2});
+  EXPECT_EQ(mono->frames(), 3u);
+  EXPECT_EQ(stereo->frames(), 2u);
+  struct Case {
+    const char* name;
+    bool loop;
+    std::vector<std::int16_t> expected;  // left, right per frame
+  };
+  for (const Case& c : {Case{"one-shot", false, {600, -400, 1200, -800, 300, 300, 0, 0}},
+                        Case{"mono looped", true, {600, -400, 1200, -800, 300, 300, 100, 100}}}) {
+    SCOPED_TRACE(c.name);
+    AudioMixer mixer;
+    int a = 0, b = 0;
+    mixer.start(&a, mono, 1.0f, c.loop);
+    mixer.start(&b, stereo, 0.5f, false);
+    std::vector<std::int16_t> out(8);
+    mixer.mix(out.data(), 4);
+    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(mixer.playing(&a), c.loop);  // a mono clip of 3 samples lasts 3 frames
+    EXPECT_FALSE(mixer.playing(&b));
+  }
+}
+
 TEST_F(Sound, AClipThatCantBeReadIsReportedAndDoesNotPlay) {
   struct Case {
     const char* clip;
     const char* error;
   };
-  for (const Case& c : {Case{"missing.wav", "AUDIO: can't read sound '"},
-                        Case{"../horn.wav", "AUDIO: '../horn.wav' is not a sound file name below sounds/"}}) {
+  std::ofstream(dir / "notes.wav") << "not a sound";
+  for (const Case& c :
+       {Case{"missing.wav", "AUDIO: can't read sound '"}, Case{"notes.wav", "/notes.wav': not a RIFF/WAVE file"},
+        Case{"../horn.wav", "AUDIO: '../horn.wav' is not a sound file name below sounds/"}}) {
     auto& horn = f.get<AudioSource>("Horn");
     horn.set_clip(c.clip);
     horn.play();
