@@ -70,8 +70,9 @@ void Host::step(float dt) {
   world_.step_frame(dt);
   auto t1 = std::chrono::steady_clock::now();
   double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+  times_.last_frame_end_ms = std::chrono::duration<double, std::milli>(t1.time_since_epoch()).count();
   if (steps_++ == 0) {
-    times_.first_frame_end_ms = std::chrono::duration<double, std::milli>(t1.time_since_epoch()).count();
+    times_.first_frame_end_ms = times_.last_frame_end_ms;
     return;
   }
   ++times_.frames;

@@ -65,9 +65,11 @@ class Host {
     std::uint64_t frames = 0;  // after start-up (the first frame starts the scene)
     double total_us = 0;
     double worst_us = 0;
-    // When the first frame ended, in milliseconds of the monotonic clock (CLOCK_MONOTONIC),
-    // so that a program that started the game can tell how long it took to get there.
+    // When the first and the latest frame ended, in milliseconds of the monotonic clock
+    // (CLOCK_MONOTONIC), so that a program that started the game can tell how long it
+    // took to get there.
     double first_frame_end_ms = 0;
+    double last_frame_end_ms = 0;
   };
   const FrameTimes& frame_times() const { return times_; }
   AdClients& ad_clients() { return ad_clients_; }

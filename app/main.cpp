@@ -35,7 +35,8 @@ void print_stats(const furrow::Host::FrameTimes& s) {
   std::printf("stats: frames %llu, mean %.1f us, worst %.1f us per frame, peak resident %.1f MB\n",
               static_cast<unsigned long long>(s.frames), s.frames ? s.total_us / static_cast<double>(s.frames) : 0.0,
               s.worst_us, static_cast<double>(peak_rss_kib()) / 1024.0);
-  std::printf("stats: first frame ended at %.3f ms of the monotonic clock\n", s.first_frame_end_ms);
+  std::printf("stats: the first frame ended at %.3f ms of the monotonic clock, the last at %.3f ms\n",
+              s.first_frame_end_ms, s.last_frame_end_ms);
   if (furrow::BenchShuttle::total_enters > 0)
     std::printf("stats: checkpoint enters %d\n", furrow::BenchShuttle::total_enters);
 }
