@@ -9,6 +9,12 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__clang__)
+#define FURROW_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define FURROW_NO_COVERAGE
+#endif
+
 namespace furrow {
 
 namespace {
@@ -237,20 +243,24 @@ void take_samples(std::span<const std::uint8_t> raw, const Format& f, unsigned c
 }
 
 // Linear interpolation from `rate` to the mixer's rate: output frame i is at
-// i * rate / kRate input frames (the last input frame holds past the end).
-std::vector<std::int16_t> resample(const std::vector<std::int16_t>& in, unsigned channels, std::uint32_t rate,
-                                   std::uint64_t out_frames) {
-  const std::uint64_t in_frames = in.size() / channels;
-  std::vector<std::int16_t> out(static_cast<std::size_t>(out_frames) * channels);
-  for (std::uint64_t i = 0; i < out_frames; ++i) {
-    const std::uint64_t position = i * rate, k = position / AudioMixer::kRate;
-    const double t = static_cast<double>(position % AudioMixer::kRate) / AudioMixer::kRate;
-    const std::int16_t* a = in.data() + k * channels;
-    const std::int16_t* b = in.data() + std::min(k + 1, in_frames - 1) * channels;
-    for (unsigned c = 0; c < channels; ++c)
-      out[i * channels + c] = static_cast<std::int16_t>(a[c] + std::lround((b[c] - a[c]) * t));
+// i * rate / kRate input frames, exactly (the division is by a constant), with
+// the weight of the next frame in 15 bits. `in` ends with a copy of its last
+// frame, so the last frame holds past the end without a test in the loop.
+// NOTE: the loop has no branch worth a fuzzer's coverage, and tracing each of its
+// sanitizer checks made one long clip take seconds in the fuzz build; it is left out.
+template <unsigned Channels>
+FURROW_NO_COVERAGE void resample(const std::int16_t* in, std::uint32_t rate, std::int16_t* out,
+                                 std::uint64_t out_frames) {
+  constexpr std::uint64_t kRate = AudioMixer::kRate;
+  auto lerp = [](const std::int16_t* a, int t) {  // |next - this| * t stays below 2^31
+    return static_cast<std::int16_t>(a[0] + (((a[Channels] - a[0]) * t + 0x4000) >> 15));
+  };
+  for (std::uint64_t position = 0; out_frames--; position += rate) {  // in 1/kRate input frames
+    const std::int16_t* a = in + position / kRate * Channels;
+    const int t = static_cast<int>(position % kRate * 32768 / kRate);
+    *out++ = lerp(a, t);
+    if constexpr (Channels == 2) *out++ = lerp(a + 1, t);
   }
-  return out;
 }
 
 template <class Source>
@@ -294,14 +304,23 @@ std::shared_ptr<AudioClip> read_clip(Source& src, std::string& error) {
     error = read_failed(data_at);
     return nullptr;
   }
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(in_frames) * channels);
+  std::vector<std::int16_t> samples;
+  samples.reserve(static_cast<std::size_t>(in_frames + 1) * channels);  // room for resample()'s extra frame
+  samples.resize(static_cast<std::size_t>(in_frames) * channels);
   if (f.tag == kFloat) take_samples<float32>(raw, f, channels, samples);
   else if (f.bits == 8) take_samples<pcm8>(raw, f, channels, samples);
   else if (f.bits == 16) take_samples<pcm16>(raw, f, channels, samples);
   else if (f.bits == 24) take_samples<pcm24>(raw, f, channels, samples);
   else take_samples<pcm32>(raw, f, channels, samples);
   scratch = {};
-  clip->samples = f.rate == AudioMixer::kRate ? std::move(samples) : resample(samples, channels, f.rate, out_frames);
+  if (f.rate == AudioMixer::kRate) {
+    clip->samples = std::move(samples);
+    return clip;
+  }
+  for (unsigned c = 0; c < channels; ++c) samples.push_back(samples[samples.size() - channels]);
+  clip->samples.resize(static_cast<std::size_t>(out_frames) * channels);
+  if (channels == 1) resample<1>(samples.data(), f.rate, clip->samples.data(), out_frames);
+  else resample<2>(samples.data(), f.rate, clip->samples.data(), out_frames);
   return clip;
 }
 
@@ -329,3 +348,5 @@ std::shared_ptr<AudioClip> read_wav_file(const std::filesystem::path& file, std:
 }
 
 }  // namespace furrow
+
+#undef FURROW_NO_COVERAGE

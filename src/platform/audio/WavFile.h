@@ -3,8 +3,8 @@
 //
 // Read: PCM with 8 (unsigned), 16, 24 or 32 bits per sample, 32-bit IEEE float,
 // and the extensible layout (format tag 0xFFFE) holding either. One or two
-// channels stay as they are; of more, the first two are kept. Samples are cut
-// to their top 16 bits (floats are scaled by 32768 and held to the 16-bit range);
+// channels stay as they are; of more, the first two are kept. Samples keep their
+// top 16 bits (8-bit ones are widened, floats scaled by 32768 and held to 16 bits);
 // any other sample rate from 1 to 384000 is resampled to 44,100 Hz by linear
 // interpolation. Chunks other than "fmt " and "data" are skipped (odd sizes are
 // padded to even), and "fmt " must come before "data". A clip lasts at most

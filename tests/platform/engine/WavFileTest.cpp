@@ -236,6 +236,20 @@ TEST_F(WavRead, OtherRatesAreResampledToTheMixersRate) {
   }
 }
 
+TEST_F(WavRead, AClipMayLastUpToTenMinutesAtTheMixersRate) {
+  // 600 frames at 1 Hz: a ramp from -32768 up by 256 a frame, wrapping, so every frame differs from the next.
+  Bytes data;
+  for (int i = 0; i < 600; ++i) data.push_back(static_cast<std::uint8_t>(i));
+  std::string error;
+  auto clip = read(riff({fmt_chunk({.rate = 1, .bits = 8}), chunk("data", data)}), error);
+  ASSERT_TRUE(clip) << error;
+  ASSERT_EQ(clip->frames(), std::size_t{kMaxWavSeconds} * AudioMixer::kRate);
+  for (std::size_t second : {0, 1, 300, 599})
+    EXPECT_EQ(clip->samples[second * AudioMixer::kRate], (static_cast<int>(second % 256) - 128) * 256) << second;
+  EXPECT_EQ(clip->samples[AudioMixer::kRate / 2], (0 - 128) * 256 + 128);  // half way to the next frame
+  EXPECT_EQ(clip->samples.back(), (599 % 256 - 128) * 256);                // the last frame holds
+}
+
 TEST_F(WavRead, ChunksAroundTheSamplesAreSkippedAndAPartialFrameIsDropped) {
   const Bytes fmt = fmt_chunk({.channels = 2});
   const Bytes two_frames = samples({.channels = 2}, 2);
