@@ -1,13 +1,12 @@
 #include "platform/audio/Audio.h"
 
-#include "platform/render/SdlLibrary.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
+#include "platform/render/SdlLibrary.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace furrow {
