@@ -28,4 +28,26 @@ class SharedLibrary {
   std::string file_;
 };
 
+// A table of `file`'s functions, opened and filled by `bind_all(library, table, why)`
+// on the first call (from any thread, once) and kept for the run. nullptr with why
+// when the library or one of its functions can't be had: the same answer every time.
+template <class Table, class BindAll>
+const Table* library_table(const char* file, BindAll bind_all, std::string& why) {
+  struct Loaded {
+    SharedLibrary library;
+    Table table;
+    std::string why;  // empty when loaded
+  };
+  static const Loaded loaded = [&] {
+    Loaded l;
+    if (l.library.open(file, l.why) && bind_all(l.library, l.table, l.why)) l.why.clear();
+    return l;
+  }();
+  if (!loaded.why.empty()) {
+    why = loaded.why;
+    return nullptr;
+  }
+  return &loaded.table;
+}
+
 }  // namespace furrow

@@ -36,5 +36,30 @@ TEST(SharedLibrary, WhatIsMissingIsNamed) {
   }
 }
 
+struct LengthTable {
+  std::size_t (*length)(const char*) = nullptr;
+};
+
+TEST(SharedLibrary, ATableIsFilledOnceAndAFailureStaysTheSame) {
+  int fills = 0;
+  auto fill = [&fills](const SharedLibrary& l, LengthTable& t, std::string& why) {
+    ++fills;
+    return l.bind(t.length, "strlen", why);
+  };
+  std::string why;
+  const LengthTable* first = library_table<LengthTable>("libc.so.6", fill, why);
+  ASSERT_NE(first, nullptr) << why;
+  EXPECT_EQ(first->length("harrow"), 6u);
+  EXPECT_EQ(library_table<LengthTable>("libc.so.6", fill, why), first);
+  EXPECT_EQ(fills, 1);
+
+  auto never = [](const SharedLibrary&, LengthTable&, std::string&) { return true; };
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string missing;
+    EXPECT_EQ(library_table<LengthTable>("libfurrow-no-such-library.so.9", never, missing), nullptr);
+    EXPECT_EQ(missing.rfind("can't load libfurrow-no-such-library.so.9: ", 0), 0u) << missing;
+  }
+}
+
 }  // namespace
 }  // namespace furrow::testing
