@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--autoplay", autoplay,
                "Play the whole ladder of levels, 0 to 14, from an empty store (in memory unless --data-dir is given), "
                "and print a line per level");
-  cli.add_flag("--stats", stats, "At exit, print frames run, mean and worst time per frame, and peak memory");
+  cli.add_flag("--stats", stats,
+               "At exit, print frames run, mean and worst time per frame, peak memory, and when the first and last "
+               "frames ended");
   std::string ad_fill;
   cli.add_option("--ad-fill", ad_fill,
                  "How the desktop ad clients answer, e.g. admob=ready,applovin=none,startapp=ready,videoads=none"
