@@ -624,8 +624,7 @@ void World::release(SceneObject& obj) {
         lists_dirty_ = true;
       }
     if (b.start_slot_ >= 0) start_queue_[static_cast<std::size_t>(b.start_slot_)] = nullptr;
-    for (RoutineEntry& e : routines_)
-      if (e.owner == &b && !e.dead) e.dead = true;
+    stop_routines_of(b);  // only a behaviour that still has routines walks them
   }
   // Routine entries of this object may still name its behaviours; they are dead and never resumed.
   Slot& slot = slots_[obj.id_.index];
