@@ -40,8 +40,13 @@ void FieldCodec<int>::load(int& out, const json& j, LoadSink& sink) {
   }
 }
 
+bool json_fits_float(const json& j) {
+  return j.is_number() && std::fabs(j.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 void FieldCodec<float>::load(float& out, const json& j, LoadSink& sink) {
-  if (j.is_number()) out = j.get<float>();
+  if (json_fits_float(j)) out = j.get<float>();
+  else if (j.is_number()) sink.error("the number " + j.dump() + " is too large for this field");
   else sink.error("expected a number, got " + j.dump());
 }
 
@@ -56,8 +61,10 @@ void FieldCodec<std::string>::load(std::string& out, const json& j, LoadSink& si
 }
 
 void FieldCodec<Vec3>::load(Vec3& out, const json& j, LoadSink& sink) {
-  if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
+  if (j.is_array() && j.size() == 3 && json_fits_float(j[0]) && json_fits_float(j[1]) && json_fits_float(j[2])) {
     out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  } else if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number()) {
+    sink.error("a number of " + j.dump() + " is too large for this field");
   } else {
     sink.error("expected [x, y, z], got " + j.dump());
   }

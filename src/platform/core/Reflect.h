@@ -95,6 +95,9 @@ struct FieldCodec<TemplateRef> {
 
 const std::string* json_path_string(const nlohmann::json& j, LoadSink& sink);
 
+// A JSON number a float can hold (beyond that range a scene value would become infinity).
+bool json_fits_float(const nlohmann::json& j);
+
 template <class C>
 struct FieldCodec<Ref<C>> {
   static constexpr FieldKind kind = FieldKind::ComponentRef;

@@ -120,12 +120,15 @@ class Builder final : public LoadSink {
     errors_.push_back("SCENE: [" + *file_ + "] " + p + at + ": " + reason);
   }
 
-  static bool read_vec3(const json& j, Vec3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (const auto& e : j)
-      if (!e.is_number()) return false;
+  // Empty when `j` is three numbers a float can hold, else what is wrong.
+  static std::string read_vec3(const json& j, Vec3& out) {
+    if (!j.is_array() || j.size() != 3) return "expected [x, y, z]";
+    for (const auto& e : j) {
+      if (!e.is_number()) return "expected [x, y, z]";
+      if (!json_fits_float(e)) return "the number " + e.dump() + " is too large";
+    }
     out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-    return true;
+    return {};
   }
 
   SceneObject* build_object(const json& j, SceneObject* parent, Scope& scope, const std::string& at) {
@@ -202,16 +205,16 @@ class Builder final : public LoadSink {
     }
     Vec3 t;
     if (auto v = j.find("position"); v != j.end()) {
-      if (read_vec3(*v, t)) obj.transform().set_local_position(t);
-      else located_error(obj, "position", "expected [x, y, z]");
+      if (std::string why = read_vec3(*v, t); why.empty()) obj.transform().set_local_position(t);
+      else located_error(obj, "position", why);
     }
     if (auto v = j.find("rotation"); v != j.end()) {
-      if (read_vec3(*v, t)) obj.transform().set_local_euler(t);
-      else located_error(obj, "rotation", "expected [x, y, z] in degrees");
+      if (std::string why = read_vec3(*v, t); why.empty()) obj.transform().set_local_euler(t);
+      else located_error(obj, "rotation", why == "expected [x, y, z]" ? why + " in degrees" : why);
     }
     if (auto v = j.find("scale"); v != j.end()) {
-      if (read_vec3(*v, t)) obj.transform().set_local_scale(t);
-      else located_error(obj, "scale", "expected [x, y, z]");
+      if (std::string why = read_vec3(*v, t); why.empty()) obj.transform().set_local_scale(t);
+      else located_error(obj, "scale", why);
     }
     if (auto v = j.find("components"); v != j.end()) {
       if (!v->is_array()) located_error(obj, "components", "expected an array");

@@ -170,6 +170,13 @@ TEST(SceneFile, ErrorsNameFileObjectFieldAndReason) {
       {"{\"objects\": [\n{\"name\": }]}", "SCENE: [inline] not valid JSON: parse error at line 2, column 10"},
       {R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})",
        "SCENE: [inline] not valid JSON: number overflow parsing '1e999', in /objects/0/position"},
+      // Numbers JSON holds but a float does not would become infinity.
+      {R"({"objects": [{"name": "A", "position": [0, -1e300, 0]}]})",
+       "SCENE: [inline] /A position: the number -1e+300 is too large"},
+      {R"({"objects": [{"name": "A", "rotation": [0, 0, "x"]}]})",
+       "SCENE: [inline] /A rotation: expected [x, y, z] in degrees"},
+      {R"({"objects": [{"name": "A", "components": [{"class": "Farm", "speed": 1e39}]}]})",
+       "SCENE: [inline] /A Farm.speed: the number 1e+39 is too large for this field"},
   };
   for (const Case& c : cases) {
     SceneFixture f;
