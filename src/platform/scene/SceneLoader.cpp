@@ -120,11 +120,12 @@ class Builder final : public LoadSink {
     errors_.push_back("SCENE: [" + *file_ + "] " + p + at + ": " + reason);
   }
 
-  // Empty when `j` is three numbers a float can hold, else what is wrong.
-  static std::string read_vec3(const json& j, Vec3& out) {
-    if (!j.is_array() || j.size() != 3) return "expected [x, y, z]";
+  // Empty when `j` is three numbers a float can hold, else what is wrong (`shape` when it
+  // is not three numbers).
+  static std::string read_vec3(const json& j, Vec3& out, const char* shape = "expected [x, y, z]") {
+    if (!j.is_array() || j.size() != 3) return shape;
     for (const auto& e : j) {
-      if (!e.is_number()) return "expected [x, y, z]";
+      if (!e.is_number()) return shape;
       if (!json_fits_float(e)) return "the number " + e.dump() + " is too large";
     }
     out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
@@ -209,8 +210,9 @@ class Builder final : public LoadSink {
       else located_error(obj, "position", why);
     }
     if (auto v = j.find("rotation"); v != j.end()) {
-      if (std::string why = read_vec3(*v, t); why.empty()) obj.transform().set_local_euler(t);
-      else located_error(obj, "rotation", why == "expected [x, y, z]" ? why + " in degrees" : why);
+      if (std::string why = read_vec3(*v, t, "expected [x, y, z] in degrees"); why.empty())
+        obj.transform().set_local_euler(t);
+      else located_error(obj, "rotation", why);
     }
     if (auto v = j.find("scale"); v != j.end()) {
       if (std::string why = read_vec3(*v, t); why.empty()) obj.transform().set_local_scale(t);
