@@ -51,6 +51,23 @@ struct Case {
   int coins;                        // PlayerCoin at the next launch; 0: the run saved nothing
 };
 
+// A copy of the shipped content that any user can read: the checkout may lie in a private
+// folder (a root user's home is 0700) that the child, once it is `nobody`, cannot enter.
+fs::path readable_content_copy() {
+  const fs::path copy = fs::path(::testing::TempDir()) / ("furrow-content-" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(FURROW_CONTENT_SOURCE_DIR, copy, fs::copy_options::recursive);
+  for (const auto& entry : fs::recursive_directory_iterator(copy))
+    fs::permissions(entry.path(), entry.is_directory()
+                                      ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec
+                                      : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                            fs::perms::others_read);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  return copy;
+}
+
 std::string with_file(std::string text, const fs::path& file) {
   for (std::size_t p; (p = text.find("{file}")) != std::string::npos;) text.replace(p, 6, file.string());
   return text;
@@ -118,6 +135,7 @@ expect pref PlayerCoin 100
       fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     }
+    const fs::path content = c.run == Run::AsNobody ? readable_content_copy() : fs::path(FURROW_CONTENT_SOURCE_DIR);
     auto play = [&] {
       if (c.run == Run::AsNobody && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         return std::string("no-uid");
@@ -130,7 +148,7 @@ expect pref PlayerCoin 100
       LogCapture log;
       std::string report;
       {
-        MenusGame game(dir);
+        MenusGame game(dir, content);
         if (!game.host->load_index(0)) return std::string("no first scene");
         ScriptRunner runner(*game.host);
         ScriptResult r = MenusGame::play(c.script, runner);
@@ -160,6 +178,7 @@ expect pref PlayerCoin 100
     }
     s.reset();
     fs::remove_all(dir);
+    if (c.run == Run::AsNobody) fs::remove_all(content);
   }
 }
 

@@ -35,8 +35,10 @@ inline std::filesystem::path content_file(const std::string& relative) {
 
 class MenusGame {
  public:
-  // A fresh in-memory store, or the store the game keeps in `data_dir`.
-  explicit MenusGame(const std::filesystem::path& data_dir = {}) {
+  // A fresh in-memory store, or the store the game keeps in `data_dir`; the shipped content,
+  // or a copy of it in `content_dir`.
+  explicit MenusGame(const std::filesystem::path& data_dir = {},
+                     const std::filesystem::path& content_dir = FURROW_CONTENT_SOURCE_DIR) {
     set_log_echo(false);
     // The promotion rotations last for one program run: each game here is a fresh run.
     CrossPromo::pickGame = 0;
@@ -52,7 +54,7 @@ class MenusGame {
       server.serve(std::string("/pictures/") + png + ".png",
                    read_text(content_file(std::string("promo/pictures/") + png + ".png")), "image/png");
     HostOptions o;
-    o.content_dir = FURROW_CONTENT_SOURCE_DIR;
+    o.content_dir = content_dir;
     o.data_dir = data_dir.empty() ? std::filesystem::path(::testing::TempDir()) : data_dir;
     if (data_dir.empty()) o.prefs_file = ":memory:";
     o.promo_servers = {server.origin(), server.origin()};
