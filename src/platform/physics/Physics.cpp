@@ -75,7 +75,7 @@ constexpr int kBodyGroup = 2;
 constexpr int kColliderObject = 1;
 constexpr int kBodyObject = 2;
 // Rows of the constraint solver per step (Bullet's default is 10).
-constexpr int kSolverIterations = 5;
+constexpr int kSolverIterations = 4;
 // A trigger pair that overlapped stays touching until it is this far apart (Bullet
 // keeps the contact points of solid pairs over the same distance).
 constexpr float kTriggerKeepDistance = 0.02f;
@@ -295,13 +295,18 @@ btDefaultCollisionConstructionInfo pool_sizes() {
 }
 }  // namespace
 
-// Bullet's world without the contacts it predicts for fast bodies: no body of the
-// game asks for continuous collision, yet Bullet integrates every body ahead once
-// more each step to find out.
+// Bullet's world without continuous collision, which no body of the game asks for:
+// Bullet would still integrate every body ahead twice a step to find out (for
+// predicted contacts and for bounds that cover the predicted pose), and apply its
+// own damping, which is always zero here (drag is ours, see apply_requests).
 struct DynamicsWorld final : btDiscreteDynamicsWorld {
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, b, s, c) {
+    getDispatchInfo().m_useContinuous = false;
+  }
 
  protected:
+  void predictUnconstraintMotion(btScalar) override {}
   void createPredictiveContacts(btScalar) override {}
 };
 
