@@ -15,6 +15,9 @@
 //    level's hundreds of still colliders would be walked for nothing.
 //  - The solver runs kSolverIterations: the game's stacks are a crate or two high
 //    and its joints hitch one implement, which that many settle.
+//  - A dynamic body that has rested for a while sleeps until something touches it,
+//    game code moves or pushes it, or a static collider comes, goes or moves; its
+//    touching pairs are kept as they were while it sleeps.
 #include "platform/physics/Physics.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -339,6 +342,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<std::uint32_t, std::uint64_t>> recheck;  // (slot, serial) of colliders that lost their body
   std::vector<Contact> current, previous, touching, leaves, enters;
   std::vector<Contact> trigger_pairs;  // this step's overlaps of trigger volumes, as the pair callback found them
+  bool wake_sleepers = false;          // a static collider came, went or moved: resting bodies look again
   std::uint64_t next_serial = 1;
   int next_body_id = 1;
   int static_leaves = 0;                         // of the broadphase's static tree at its last rebuild
@@ -495,6 +499,7 @@ struct PhysicsWorld::Impl {
   // Takes a collider's own Bullet object out of the world.
   void take_out(Collider::Impl& c) {
     if (c.in_bullet) {
+      wake_sleepers = true;
       btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
       broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
       broadphase.destroyProxy(proxy, &dispatcher);
@@ -513,6 +518,7 @@ struct PhysicsWorld::Impl {
 
   // Collider objects live in the broadphase only (see the note at the top).
   void put_in_broadphase(btCollisionObject& o, int group, int mask) {
+    wake_sleepers = true;
     btVector3 lo, hi;
     bounds_of(o, lo, hi);
     o.setBroadphaseHandle(
@@ -631,6 +637,7 @@ struct PhysicsWorld::Impl {
       c.object->setWorldTransform(world_pose);
       c.object->setInterpolationWorldTransform(world_pose);
       update_bounds(*c.object);
+      wake_sleepers = true;
     }
   }
 
@@ -699,6 +706,7 @@ struct PhysicsWorld::Impl {
     }
     b.body->setMassProps(m, inertia);
     b.body->updateInertiaTensor();
+    b.body->activate(true);
     b.applied_mass = b.owner->mass;
   }
 
@@ -707,6 +715,7 @@ struct PhysicsWorld::Impl {
     int flags = b.body->getFlags();
     b.body->setFlags(g ? flags & ~BT_DISABLE_WORLD_GRAVITY : flags | BT_DISABLE_WORLD_GRAVITY);
     b.body->setGravity(g ? dynamics.getGravity() : btVector3(0, 0, 0));
+    b.body->activate(true);
     b.applied_gravity = g;
   }
 
@@ -717,6 +726,7 @@ struct PhysicsWorld::Impl {
     b.body->setAngularFactor(af);
     b.body->setLinearVelocity(b.body->getLinearVelocity() * lf);
     b.body->setAngularVelocity(b.body->getAngularVelocity() * af);
+    b.body->activate(true);
     b.applied_constraints = c;
   }
 
@@ -754,8 +764,9 @@ struct PhysicsWorld::Impl {
     if (readd) {
       if (empty) dynamics.addRigidBody(b.body.get(), 0, 0);
       else dynamics.addRigidBody(b.body.get(), kBodyGroup, kStaticGroup | kBodyGroup);
-      // After adding: Bullet puts bodies of zero mass (kinematic ones) to sleep, and sleeping bodies stop reporting.
-      b.body->forceActivationState(DISABLE_DEACTIVATION);
+      // After adding: Bullet puts bodies of zero mass (kinematic ones) to sleep, and a sleeping kinematic body
+      // would stop reporting; game code moves them when it likes. Dynamic bodies may sleep (see the note above).
+      b.body->forceActivationState(rb.is_kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
       // addRigidBody sets the world's gravity; ours may differ.
       apply_gravity(b);
       apply_constraints(b);
@@ -775,9 +786,12 @@ struct PhysicsWorld::Impl {
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
     b.motion.pose = pose;
+    b.body->activate(true);
   }
 
   void disconnect(ConfigurableJoint::Impl& j) {
+    for (RigidBody::Impl* b : {j.a, j.b})
+      if (b && b->body) b->body->activate(true);
     if (j.constraint) dynamics.removeConstraint(j.constraint.get());
     j.constraint.reset();
     j.a = j.b = nullptr;
@@ -807,6 +821,8 @@ struct PhysicsWorld::Impl {
     j.constraint->setAngularLowerLimit(btVector3(ax, ay, az));
     j.constraint->setAngularUpperLimit(btVector3(bx, by, bz));
     dynamics.addConstraint(j.constraint.get(), true);
+    a.body->activate(true);
+    b.body->activate(true);
     j.a = &a;
     j.b = &b;
   }
@@ -881,6 +897,12 @@ struct PhysicsWorld::Impl {
     pending_joints.clear();
     for (ConfigurableJoint::Impl* j : joints) sync_joint(*j);
 
+    if (wake_sleepers) {
+      for (RigidBody::Impl* b : bodies)
+        if (b->in_bullet && !b->built_kinematic) b->body->activate(true);
+      wake_sleepers = false;
+    }
+
     // Triggers riding on bodies go where their body starts this step.
     for (RigidBody::Impl* b : bodies) {
       if (b->triggers.empty()) continue;
@@ -936,6 +958,7 @@ struct PhysicsWorld::Impl {
       float ang = 1.0f / (1.0f + std::max(0.0f, rb.angular_drag) * dt);
       body.setLinearVelocity(body.getLinearVelocity() * lin * body.getLinearFactor());
       body.setAngularVelocity(body.getAngularVelocity() * ang * body.getAngularFactor());
+      if (b.force != Vec3{} || b.torque != Vec3{}) body.activate(true);
       if (b.force != Vec3{}) body.applyCentralForce(bt(b.force));
       if (b.torque != Vec3{}) body.applyTorque(bt(b.torque));
     }
@@ -977,7 +1000,9 @@ struct PhysicsWorld::Impl {
       btCollisionDispatcher::defaultNearCallback(pair, d, info);
       return;
     }
-    if (d.needsCollision(a, b)) static_cast<Dispatcher&>(d).owner->overlap(*a, *b);
+    Impl& self = *static_cast<Dispatcher&>(d).owner;
+    if (!a->isActive() && !b->isActive()) self.keep_as_before(*a, *b);  // a resting body in a still volume
+    else if (d.needsCollision(a, b)) self.overlap(*a, *b);
   }
 
   // Calls `f(collider, shape, pose)` for each collider that a Bullet object stands for.
@@ -1008,6 +1033,17 @@ struct PhysicsWorld::Impl {
         Collider::Impl* lo = a->serial < b->serial ? a : b;
         Collider::Impl* hi = lo == a ? b : a;
         trigger_pairs.push_back(Contact{lo->serial, hi->serial, lo->slot, hi->slot, gap <= 0, true});
+      });
+    });
+  }
+
+  // The pairs of these two objects that touched after the last step, unchanged.
+  void keep_as_before(const btCollisionObject& oa, const btCollisionObject& ob) {
+    for_each_part(oa, [&](Collider::Impl* a, const btCollisionShape&, const btTransform&) {
+      for_each_part(ob, [&](Collider::Impl* b, const btCollisionShape&, const btTransform&) {
+        Contact key{std::min(a->serial, b->serial), std::max(a->serial, b->serial)};
+        auto it = std::lower_bound(previous.begin(), previous.end(), key);
+        if (it != previous.end() && it->same_pair(key)) trigger_pairs.push_back(*it);
       });
     });
   }
@@ -1217,6 +1253,12 @@ void RigidBody::on_disable() { leave_physics(impl_); }
 
 bool RigidBody::in_simulation() const { return impl_ && impl_->life == Life::Live; }
 
+// Game code that sets how a body moves wakes it.
+static btRigidBody& wake(btRigidBody& b) {
+  b.activate(true);
+  return b;
+}
+
 static btRigidBody* simulated(const RigidBody::Impl* impl) {
   return impl && impl->life == Life::Live && impl->in_bullet ? impl->body.get() : nullptr;
 }
@@ -1228,7 +1270,7 @@ Vec3 RigidBody::velocity() const {
 
 void RigidBody::set_velocity(Vec3 v) {
   v = scale_by(v, vec(factors(constraints, false)));
-  if (btRigidBody* b = simulated(impl_)) b->setLinearVelocity(bt(v));
+  if (btRigidBody* b = simulated(impl_)) wake(*b).setLinearVelocity(bt(v));
   else if (impl_) impl_->velocity = v;
 }
 
@@ -1239,7 +1281,7 @@ Vec3 RigidBody::angular_velocity() const {
 
 void RigidBody::set_angular_velocity(Vec3 v) {
   v = scale_by(v, vec(factors(constraints, true)));
-  if (btRigidBody* b = simulated(impl_)) b->setAngularVelocity(bt(v));
+  if (btRigidBody* b = simulated(impl_)) wake(*b).setAngularVelocity(bt(v));
   else if (impl_) impl_->angular = v;
 }
 
@@ -1285,7 +1327,7 @@ void RigidBody::add_torque(Vec3 t) {
 }
 
 void RigidBody::add_impulse(Vec3 impulse) {
-  if (btRigidBody* b = simulated(impl_)) b->applyCentralImpulse(bt(impulse));
+  if (btRigidBody* b = simulated(impl_)) wake(*b).applyCentralImpulse(bt(impulse));
   else if (impl_ && !is_kinematic && mass > 0)
     impl_->velocity += scale_by(impulse / mass, vec(factors(constraints, false)));
 }

@@ -428,5 +428,39 @@ TEST(PhysicsContacts, AVolumeIsLeftOnlyOnceTheBodyIsClearOfIt) {
   EXPECT_EQ(volume.events, (std::vector<std::string>{"enter:Body", "exit:Body"}));
 }
 
+// Bodies that have come to rest sleep; what they touch is kept, and they wake when
+// game code moves them or the colliders around them change.
+TEST(PhysicsContacts, ARestingBodyStaysInItsVolumeAndWakesWhenTheWorldAroundItChanges) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [40, 1, 40]}]},
+    {"name": "Volume", "position": [0, 2, 0], "components": [{"class": "Collider", "is_trigger": true, "size": [4, 4, 4]}]},
+    {"name": "Crate", "position": [0, 0.5, 0], "components": [{"class": "RigidBody", "mass": 5}, {"class": "Collider"}]},
+    {"name": "Shelf", "position": [8, 2, 0], "components": [{"class": "Collider", "size": [2, 0.2, 2]}]},
+    {"name": "Parcel", "position": [8, 2.6, 0], "components": [{"class": "RigidBody", "mass": 5}, {"class": "Collider"}]}]})");
+  auto& volume = f.at("Volume").add_component<ContactLog>();
+  f.advance(5.0);  // long enough to fall asleep
+  EXPECT_EQ(volume.events, std::vector<std::string>{"enter:Crate"});
+
+  // The volume switched off and on around the sleeping crate: entered again.
+  f.get<Collider>("Volume").set_enabled(false);
+  f.advance(0.1);
+  f.get<Collider>("Volume").set_enabled(true);
+  f.advance(0.1);
+  EXPECT_EQ(volume.events, (std::vector<std::string>{"enter:Crate", "enter:Crate"}));
+
+  // The shelf taken away from under the sleeping parcel: it falls.
+  f.at("Shelf").set_active(false);
+  f.advance(1.0);
+  EXPECT_LT(f.at("Parcel").transform().position().y, 1.0f);
+
+  // Pushed by game code: the crate slides out of the volume.
+  f.advance(5.0);
+  f.get<RigidBody>("Crate").set_velocity({8, 0, 0});
+  f.advance(1.0);
+  EXPECT_GT(f.at("Crate").transform().position().x, 2.5f);
+  EXPECT_EQ(volume.events, (std::vector<std::string>{"enter:Crate", "enter:Crate", "exit:Crate"}));
+}
+
 }  // namespace
 }  // namespace furrow::testing
