@@ -60,7 +60,10 @@ void VehicleController::reflect(Reflector<VehicleController>& r) {
       .field("steer_speed", &VehicleController::steer_speed)
       .field("grip", &VehicleController::grip)
       .field("rolling_resistance", &VehicleController::rolling_resistance)
-      .field("max_cornering", &VehicleController::max_cornering);
+      .field("max_cornering", &VehicleController::max_cornering)
+      .field("wheels", &VehicleController::wheels)
+      .field("steered_wheels", &VehicleController::steered_wheels)
+      .field("wheel_radius", &VehicleController::wheel_radius);
 }
 FURROW_IMPLEMENT(VehicleController)
 
@@ -76,6 +79,21 @@ void VehicleController::on_enable() {
 
 void VehicleController::on_start() {
   if (!body_) log_error("VEHICLE", "VehicleController on '" + object().path() + "' needs a RigidBody on its object");
+  wheel_poses_.clear();
+  for (const auto* list : {&wheels, &steered_wheels})
+    for (const ObjectRef& w : *list)
+      if (SceneObject* o = w.get())
+        wheel_poses_.push_back({w, o->transform().local_rotation(), list == &steered_wheels});
+}
+
+void VehicleController::on_update() {
+  if (wheel_poses_.empty()) return;
+  const float turned = speed() * time().delta / std::max(wheel_radius, 0.05f) * kRadToDeg;
+  roll_ = std::fmod(roll_ + turned, 360.0f);
+  const Quat roll = Quat::axis_angle({1, 0, 0}, roll_);
+  const Quat steer = Quat::axis_angle({0, 1, 0}, steer_ * max_steer_angle);
+  for (const Wheel& w : wheel_poses_)
+    if (SceneObject* o = w.object.get()) o->transform().set_local_rotation((w.steered ? steer * roll : roll) * w.rest);
 }
 
 float VehicleController::button(DrivingButtonKind kind) const { return system_ ? system_->button_value(kind) : 0.0f; }

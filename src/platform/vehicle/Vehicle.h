@@ -70,24 +70,40 @@ class VehicleController : public Behaviour {
   float rolling_resistance = 0.5f;  // m/s² of slowing with neither pedal
   float max_cornering = 6.0f;       // m/s² of sideways pull at most: fast vehicles turn wider
 
+  // The wheels' objects: `wheels` turn with the distance rolled, `steered_wheels` also turn with the steering.
+  // NOTE: a wheel turns about its parent's x axis (the axle) and, when steered, about its parent's y axis, from
+  // the pose it has when the vehicle starts: give the wheels a parent that is aligned with the vehicle.
+  std::vector<ObjectRef> wheels;
+  std::vector<ObjectRef> steered_wheels;
+  float wheel_radius = 0.5f;  // metres
+
   // Steering in -1..1 from the tilt sensor (accelerometer mode) and the wheel (steering-wheel mode).
   static inline float tilt = 0.0f;
   static inline float wheel = 0.0f;
 
   void set_player_control(bool on) { player_control = on; }
-  float speed() const;                       // signed forward speed, m/s
-  float steering() const { return steer_; }  // the wheels' angle now, -1..1 of max_steer_angle
+  float speed() const;                        // signed forward speed, m/s
+  float steering() const { return steer_; }   // the wheels' angle now, -1..1 of max_steer_angle
+  float wheel_roll() const { return roll_; }  // how far the wheels have turned, degrees (within one turn)
 
  protected:
   void on_enable() override;
   void on_start() override;
   void on_physics_step() override;
+  void on_update() override;
 
  private:
   float button(DrivingButtonKind kind) const;
   RigidBody* body_ = nullptr;
   VehicleSystem* system_ = nullptr;
   float steer_ = 0.0f;
+  struct Wheel {
+    ObjectRef object;
+    Quat rest;
+    bool steered;
+  };
+  std::vector<Wheel> wheel_poses_;
+  float roll_ = 0.0f;
 };
 
 // Follows one target transform from behind and above.
