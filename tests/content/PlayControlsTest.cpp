@@ -77,7 +77,7 @@ TEST(BackKeyInPlay, EscapeOpensAndClosesThePausePanelAndDoesNothingOverAnEndPane
     // Over the failed panel the back key opens no pause panel.
     if (auto* farm = gameplaycontroller::instance.get()) farm->MissionFailedFun();
     if (auto* route = p.host->world().find_component<GamePlayController>()) route->MissionFailedfun();
-    EXPECT_EQ(p.run(std::string(kEscape) + kEscape + "expect active " + panel + " no\n"), "");
+    EXPECT_EQ(p.run(kEscape + ("expect active " + panel + " no\n")), "");
   }
 }
 

@@ -335,8 +335,8 @@ TEST(BusRouteController, SavedChoicesOutsideTheListsAreLoggedAndTheFirstBusOrSto
              "0", "Bus"},
         Case{-1, 1, "saved RouteStop = -1 has no stop and start point", "0", "Coach"},
         Case{20, 0, "saved RouteStop = 20 has no stop and start point", "0", "Bus"},
-        Case{1, 9, "saved SV = 9 has no bus (Bus holds 2); driving bus 0", "1", "Bus"},
-        Case{1, -3, "saved SV = -3 has no bus", "1", "Bus"}}) {
+        Case{1, 7, "saved SV = 7 has no bus (Bus holds 2); driving bus 0", "1", "Bus"},
+        Case{1, 99, "saved SV = 99 has no bus", "1", "Bus"}, Case{1, -1, "saved SV = -1 has no bus", "1", "Bus"}}) {
     BusRoute r;
     r.start(c.stop, c.sv);
     r.f.step();
