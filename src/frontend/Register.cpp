@@ -1,6 +1,6 @@
 #include "frontend/AudioManager.h"
-#include "frontend/BackKey.h"
 #include "frontend/AutoType.h"
+#include "frontend/BackKey.h"
 #include "frontend/LevelSelection.h"
 #include "frontend/PrivacyPolicyController.h"
 #include "frontend/Setting.h"

@@ -60,14 +60,20 @@ void GamePlayController::on_start() {
   read_saved_choices();
   world().set_time_scale(1.0f);
 
-  if (in_range(Bus, CurrentVehical) && in_range(StartP, CurrentMission) &&
-      StartP[static_cast<std::size_t>(CurrentMission)]) {
+  if (in_range(Bus, CurrentVehical) && has_start(CurrentMission)) {
     const Transform& start = StartP[static_cast<std::size_t>(CurrentMission)]->transform();
     CurrentBus =
         instantiate(world(), Bus[static_cast<std::size_t>(CurrentVehical)], start.position(), start.rotation());
+  } else {
+    log_error("GAME", "GamePlayController on '" + object().path() +
+                          "': the route has no bus or no start point for its first stop; no bus is made");
   }
   set_mission_active(CurrentMission, true);
   if (MainCamera) MainCamera->set_target(CurrentBus.get());
+}
+
+bool GamePlayController::has_start(int stop) const {
+  return in_range(StartP, stop) && StartP[static_cast<std::size_t>(stop)];
 }
 
 // The saved choices come from our own menus and this controller; a store changed
@@ -84,16 +90,12 @@ void GamePlayController::read_saved_choices() {
     CurrentVehical = 0;
   }
   CurrentMission = prefs.get_int(progress::kRouteStop);
-  const bool has_start = in_range(StartP, CurrentMission) && StartP[static_cast<std::size_t>(CurrentMission)];
-  if (!in_range(Missions, CurrentMission) || !has_start) {
+  if (!in_range(Missions, CurrentMission) || !has_start(CurrentMission)) {
     log_error("GAME", who + "saved RouteStop = " + std::to_string(CurrentMission) +
                           " has no stop and start point (Missions holds " + std::to_string(Missions.size()) +
                           ", StartP " + std::to_string(StartP.size()) + "); starting at stop 0");
     CurrentMission = 0;
   }
-  if (!in_range(Bus, CurrentVehical) || !in_range(StartP, CurrentMission) ||
-      !StartP[static_cast<std::size_t>(CurrentMission)])
-    log_error("GAME", who + "the route has no bus or no start point for stop 0; no bus is made");
 }
 
 void GamePlayController::on_update() {

@@ -63,6 +63,7 @@ class GamePlayController : public Behaviour {
   void set_mission_active(int index, bool active);
   // The saved bus and place, each checked against the scene's lists.
   void read_saved_choices();
+  bool has_start(int stop) const;
   bool panel_up() const;
   bool last_stop() const;
 
