@@ -209,16 +209,22 @@ void gameplaycontroller::UpdateMarker() {
   require_entry(Missions, currentMission, "Missions")->require_child(2).set_active(true);
 }
 
+// The pad belongs to the phase being played: in level 1 the farmers walk until the
+// milk truck takes over, and from then on the truck's driving controls stay, so
+// Resume restores what was on screen rather than what the level starts with.
 void gameplaycontroller::OnClickPause() {
+  for (const ObjectRef* panel : {&pausepanel, &missionCompletepanal, &failedpanel})
+    if (*panel && (*panel)->active_self()) return;
   world().set_time_scale(kFrozenTimeScale);
   pausepanel->set_active(true);
+  foot_pad_before_pause_ = cf->active_self();
   cf->set_active(false);
   show_ad(0);
 }
 
 void gameplaycontroller::OnClickResume() {
   world().set_time_scale(1.0f);
-  if (currentMission == 1 || currentMission == 5) cf->set_active(true);
+  if (foot_pad_before_pause_) cf->set_active(true);
   pausepanel->set_active(false);
 }
 

@@ -62,7 +62,9 @@ class gameplaycontroller : public Behaviour {
   void UpdateMarker();
   void StopTimerCoroutine();
 
+  // Does nothing while a panel already covers play.
   void OnClickPause();
+  // Gives back the on-foot pad only where it was shown when play was paused.
   void OnClickResume();
   void OnClickRestart();
   void OnClickMainMenu();
@@ -82,6 +84,7 @@ class gameplaycontroller : public Behaviour {
  private:
   void apply_level_row();
   RoutineHandle timer_;
+  bool foot_pad_before_pause_ = false;
 };
 
 }  // namespace furrow

@@ -1,5 +1,9 @@
 #include "progress/SavedKeys.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -21,6 +25,7 @@ const std::vector<SeedEntry>& seeding_list() {
     l.push_back({kSV, 0});
     l.push_back({kControl, 0});
     l.push_back({kSound, 0});
+    l.push_back({kRouteStop, 0});
     return l;
   }();
   return list;
@@ -38,6 +43,12 @@ void apply_sound(World& world, int sound) {
 
 void raise_lock(PrefStore& prefs, int completed) {
   if (prefs.get_int(kLock) < completed + 1) prefs.set_int(kLock, completed + 1);
+}
+
+void add_coins(PrefStore& prefs, int amount) {
+  const std::int64_t sum = std::int64_t{prefs.get_int(kPlayerCoin)} + amount;
+  prefs.set_int(kPlayerCoin, static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                                       std::numeric_limits<int>::max())));
 }
 
 bool buy_vehicle(PrefStore& prefs, int n, int price, int& balance) {

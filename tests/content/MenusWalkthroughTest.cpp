@@ -25,9 +25,13 @@ struct Walkthrough {
 
 TEST(MenusWalkthroughs, EachPlaysThroughFromAFreshStore) {
   const Walkthrough cases[] = {
-      {"menus_first_run.script", false, nullptr},           {"menus_returning.script", false, nullptr},
-      {"menus_settings_and_exit.script", true, nullptr},    {"menus_bus_route.script", false, nullptr},
+      {"menus_first_run.script", false, nullptr},
+      {"menus_returning.script", false, nullptr},
+      {"menus_settings_and_exit.script", true, nullptr},
+      {"menus_bus_route.script", false, nullptr},
       {"menus_gate.script", true, progress::kPolicyAgreed},
+      {"menus_back_key.script", true, nullptr},
+      {"menus_gate_back_key.script", true, progress::kPolicyAgreed},
   };
   for (const Walkthrough& w : cases) {
     SCOPED_TRACE(w.file);

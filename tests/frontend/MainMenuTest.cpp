@@ -176,7 +176,7 @@ TEST_F(MainMenuTest, AnEmptyStoreIsSeededBeforeTheFirstFrameEnds) {
     ASSERT_TRUE(f.prefs().has_key(e.key)) << e.key;
     EXPECT_EQ(f.prefs().get_int(e.key), e.value) << e.key;
   }
-  EXPECT_EQ(progress::seeding_list().size(), 21u);
+  EXPECT_EQ(progress::seeding_list().size(), 22u);
   EXPECT_FALSE(f.prefs().has_key(progress::kPolicyAgreed));
   EXPECT_FLOAT_EQ(f.world().master_volume(), 1.0f);
 }
