@@ -80,7 +80,7 @@ TEST_F(BrokenContent, ACompletionPointSwitchedOnAtStartIsReportedWithItsLevelFil
   };
   for (const SwitchedOn& c : cases) {
     SCOPED_TRACE(c.file);
-    SetUp();
+    SetUp();  // a fresh copy of the shipped content for each case
     switch_on(c.file, c.path);
     std::string all = joined(check_content(dir));
     if (c.reported) {
