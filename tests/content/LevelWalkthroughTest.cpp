@@ -1,6 +1,8 @@
 // The shipped gameplay scene, played as a player would: every level starts
 // cleanly, and every walkthrough in content/walkthroughs/ plays to its end
-// (the levelNN ones win level NN; the others lose a level as their table row says).
+// (the levelNN ones win level NN; the skip_levelNN ones go straight to level NN's
+// completion point, or past a step of its work, and win nothing; the others lose a level as
+// their table row says).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,18 +123,20 @@ struct Walkthrough {
 };
 void PrintTo(const Walkthrough& w, std::ostream* os) { *os << w.file << " (level " << w.level << ")"; }
 
-// Every levelNN.play (it wins level NN), and the losing walkthroughs with the level each loses.
+// Every levelNN.play (it wins level NN), every skip_levelNN[_what].play (it leaves `lock` where it was),
+// and the losing walkthroughs with the level each loses.
 std::vector<Walkthrough> walkthroughs() {
   std::vector<Walkthrough> out;
-  static const std::regex level_play("level([0-9]{2})\\.play");
+  static const std::regex level_play("level([0-9]{2})\\.play|skip_level([0-9]{2})(_[a-z]+)?\\.play");
   std::smatch m;
   for (const auto& entry : fs::directory_iterator(kContent / "walkthroughs")) {
     std::string name = entry.path().filename().string();
     if (!std::regex_match(name, m, level_play)) continue;
-    int level = std::stoi(m[1]);
-    out.push_back({name, level, level + 1});
+    bool skip = m[2].matched;
+    int level = std::stoi(skip ? m[2] : m[1]);
+    out.push_back({name, level, skip ? level : level + 1});
   }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.level < b.level; });
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
   out.push_back({"lose_by_time.play", 0, 0});
   out.push_back({"lose_by_hazard.play", 2, 2});
   return out;
