@@ -55,7 +55,7 @@ std::string promo_shown(TovaloSdk& sdk) {
   CrossPromo* p = promo_of(sdk);
   std::string title = p->txtTitle ? p->txtTitle->text : std::string();
   bool picture = p->imgPromo512 && p->imgPromo512->picture;
-  return "promo interstitial '" + terminal_text(title, 40) + "'" + (picture ? "" : " without its picture");
+  return "promo interstitial '" + terminal_text(title, 80) + "'" + (picture ? "" : " without its picture");
 }
 
 // What the player would close: full-screen ads and the promo panel.

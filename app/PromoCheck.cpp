@@ -77,37 +77,41 @@ struct PictureResult {
 };
 
 // Downloads every picture address once and decodes it as the displays would,
-// a few at a time, so that a long catalogue never holds many bodies at once.
+// a few at a time (a small server refuses a crowd of connections, and a long
+// catalogue must never hold many bodies at once).
 std::map<std::string, PictureResult> check_pictures(Host& host, const std::vector<std::string>& urls) {
-  constexpr std::size_t kAtOnce = 16;
+  constexpr std::size_t kAtOnce = 4;
   std::map<std::string, PictureResult> results;
   const std::size_t max_pixels = host.net().limits().max_picture_pixels;
-  std::vector<std::shared_ptr<Download>> downloads;
-  auto finish = [&] {
-    wait_for(host, downloads);
-    for (const auto& d : downloads) {
-      PictureResult& r = results[d->url()];
-      if (d->failed()) {
-        r = {"fails", "does not download: " + d->error()};
-        continue;
-      }
-      std::string why;
-      const std::string& body = d->text();
-      auto picture = decode_picture(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), why, max_pixels);
-      if (!picture) r = {"fails", "does not decode: " + why};
-      else
-        r = {std::string(picture_type(body)) + " " + std::to_string(picture->width) + "x" +
-                 std::to_string(picture->height),
-             ""};
+  auto finish = [&](const Download& d) {
+    PictureResult& r = results[d.url()];
+    if (d.failed()) {
+      r = {"fails", "does not download: " + d.error()};
+      return;
     }
-    downloads.clear();
+    std::string why;
+    const std::string& body = d.text();
+    auto picture = decode_picture(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), why, max_pixels);
+    if (!picture) r = {"fails", "does not decode: " + why};
+    else
+      r = {std::string(picture_type(body)) + " " + std::to_string(picture->width) + "x" +
+               std::to_string(picture->height),
+           ""};
   };
-  for (const std::string& url : urls) {
-    if (!results.emplace(url, PictureResult{}).second) continue;
-    downloads.push_back(http_get(host.world(), url));
-    if (downloads.size() == kAtOnce) finish();
+  std::vector<std::shared_ptr<Download>> running;
+  std::size_t next = 0;
+  while (next < urls.size() || !running.empty()) {
+    while (running.size() < kAtOnce && next < urls.size()) {
+      const std::string& url = urls[next++];
+      if (results.emplace(url, PictureResult{}).second) running.push_back(http_get(host.world(), url));
+    }
+    if (running.empty()) break;
+    host.step();  // delivers what has arrived
+    auto done = std::partition(running.begin(), running.end(), [](const auto& d) { return !d->is_done(); });
+    for (auto it = done; it != running.end(); ++it) finish(**it);
+    running.erase(done, running.end());
+    if (!running.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  finish();
   return results;
 }
 
