@@ -74,6 +74,14 @@ std::string on_screen(Host& host, TovaloSdk& sdk) {
   return shown;
 }
 
+// Why the manager named no network for a call.
+std::string why_no_network(const AdSequence& s, int call) {
+  if (call == 1 && s.skipFirst) return "nothing (the first call of a run is skipped)";
+  MerrowServerAds* ads_switch = MerrowServerAds::Instance();
+  if (ads_switch && !ads_switch->adsEnabling) return "nothing (the ads switch has ads off)";
+  return "nothing (the manager asked no network)";
+}
+
 AdsPlanRow plan_call(Host& host, TovaloSdk& sdk, std::size_t sequence, int call) {
   AdsPlanRow row;
   row.place = place_name(sequence);
@@ -93,9 +101,7 @@ AdsPlanRow plan_call(Host& host, TovaloSdk& sdk, std::size_t sequence, int call)
   if (!log.contains(name)) {
     // The manager names the network it picked before trying it.
     row.picks = "nothing";
-    if (shown.empty())
-      row.showed = call == 1 && s.skipFirst ? "nothing (the first call of a run is skipped)"
-                                            : "nothing (the manager asked no network)";
+    if (shown.empty()) row.showed = why_no_network(s, call);
     return row;
   }
   row.picks = name;
@@ -136,7 +142,7 @@ bool plan_ads(Host& host, int calls, AdsPlan& plan, std::string& why) {
                          terminal_text(host.app().app_id(), 80) + "'");
   else plan.notes.push_back("ads switch: none in the scenes");
   for (const std::string& line : start.lines())
-    if (line.rfind("Kindra Interstitial ERROR: ", 0) == 0 || line.rfind("Kindra icon ERROR: ", 0) == 0)
+    if (line.find("ERROR: ") != std::string::npos)  // the promotion files' download errors
       plan.notes.push_back("at start: " + terminal_text(line, 200));
   plan.notes.push_back("each place is called " + std::to_string(calls) +
                        " times in turn; before each call the player has closed what showed and the clients have "

@@ -238,7 +238,8 @@ class Checker {
       if (link) {
         e.link_opens = is_openable_url(*link);
         e.this_game = !r_.app_id.empty() && store_id_of(*link) == r_.app_id;
-        if (!e.link_opens)
+        if (link->empty()) problem(element(place) + ": the link is empty: a tap on the promotion opens nothing");
+        else if (!e.link_opens)
           problem(element(place) + ": link " + in_quotes(*link) +
                   " is refused: the game opens only http, https and store addresses");
       }
@@ -434,7 +435,7 @@ class Checker {
           e.reachable ? child_text(game, place, "bundleId", "the walk stops there, and ads stay on")
                       : std::optional<std::string>(game.child("bundleId") ? game.child("bundleId").text() : "");
       e.title = bundle.value_or("");
-      e.this_game = bundle && !r_.app_id.empty() && *bundle == r_.app_id;
+      e.this_game = bundle && is_this_app(*bundle, r_.app_id);
       if (XmlNode a = game.child("adsEnabled")) e.link = a.text();
       if (e.id_ok && !e.reachable && place < stop_place_ && !count_breaks_)
         problem(element(place) + " (id " + std::to_string(e.number) + ") is compared with " + std::to_string(compared) +
@@ -490,17 +491,25 @@ const char* yes_no(bool b) { return b ? "yes" : "no"; }
 }  // namespace
 
 std::string store_id_of(std::string_view link) {
-  std::size_t q = link.find('?');
-  if (q == std::string_view::npos) return {};
-  std::string_view query = link.substr(q + 1);
-  query = query.substr(0, query.find('#'));
-  while (!query.empty()) {
-    std::string_view pair = query.substr(0, query.find('&'));
-    query.remove_prefix(std::min(query.size(), pair.size() + 1));
-    if (pair.rfind("id=", 0) == 0) return std::string(pair.substr(3));
-    if (pair.rfind("p=", 0) == 0) return std::string(pair.substr(2));
+  link = link.substr(0, link.find('#'));
+  const std::size_t query = link.find('?');
+  if (query != std::string_view::npos) {
+    for (std::string_view rest = link.substr(query + 1); !rest.empty();) {
+      std::string_view pair = rest.substr(0, rest.find('&'));
+      if (pair.rfind("id=", 0) == 0) return std::string(pair.substr(3));
+      rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
+    }
   }
-  return {};
+  std::string_view path = link.substr(0, query);
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool is_this_app(std::string_view bundle_id, std::string_view app_id) {
+  const std::size_t first = bundle_id.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || app_id.empty()) return false;
+  return bundle_id.substr(first, bundle_id.find_last_not_of(" \t\r\n") - first + 1) == app_id;
 }
 
 std::string terminal_text(std::string_view text, std::size_t max_chars) {
@@ -548,7 +557,11 @@ void print_promo_check(const PromoCheckReport& r, std::ostream& out) {
         << pad("reached", 9) << "this game\n";
     for (const PromoCheckEntry& e : r.entries)
       out << "  " << pad(std::to_string(e.place), 6) << pad(terminal_text(e.id, 7), 8)
-          << pad(terminal_text(e.title, 40), 42) << pad(e.picture, 14) << pad(e.link_opens ? "opens" : "refused", 10)
+          << pad(terminal_text(e.title, 40), 42) << pad(e.picture, 14)
+          << pad(e.link.empty() ? "none"
+                 : e.link_opens ? "opens"
+                                : "refused",
+                 10)
           << pad(yes_no(e.reachable), 9) << yes_no(e.this_game) << "\n";
     out << "\nthe next " << r.turns.size() << " turns of a fresh run (a turn is a display's start, close or tap; "
         << "the banner and the icon follow one rule, each with its own counter):\n";

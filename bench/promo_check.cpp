@@ -6,20 +6,13 @@
 
 #include <string>
 
+#include "BenchCatalogue.h"
+
 #include "Host.h"
 #include "PromoCheck.h"
 #include "platform/core/Log.h"
 
 namespace {
-
-std::string catalogue(int entries) {
-  std::string xml = "<games><count id=\"" + std::to_string(entries) + "\"/>";
-  for (int i = 1; i <= entries; ++i)
-    xml += "<game id=\"" + std::to_string(i) + "\"><promoText>Game number " + std::to_string(i) +
-           ": plough, sow and harvest</promoText><thumbURL>https://cdn.example.org/pictures/game" + std::to_string(i) +
-           ".png</thumbURL><Link>market://details?id=com.example.game" + std::to_string(i) + "</Link></game>";
-  return xml + "</games>";
-}
 
 void CheckCatalogueOffline(benchmark::State& state) {
   furrow::set_log_echo(false);
@@ -27,7 +20,7 @@ void CheckCatalogueOffline(benchmark::State& state) {
   o.prefs_file = ":memory:";
   furrow::Host host(o);
   const int entries = static_cast<int>(state.range(0));
-  const std::string text = catalogue(entries);
+  const std::string text = bench_catalogue(entries);
   furrow::PromoCheckOptions options;
   options.source = "catalogue.xml";
   options.offline = true;

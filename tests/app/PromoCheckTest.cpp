@@ -34,16 +34,6 @@ struct Game {
   std::string link;
 };
 
-// A real 4x4 PNG whose header claims w x h pixels (the size is read before any decoding).
-std::string png_claiming(std::uint32_t w, std::uint32_t h) {
-  std::string png = png_picture(4, 4);
-  for (int i = 0; i < 4; ++i) {
-    png[16 + i] = static_cast<char>(w >> (24 - 8 * i));
-    png[20 + i] = static_cast<char>(h >> (24 - 8 * i));
-  }
-  return png;
-}
-
 std::string store_link(const std::string& id) { return "market://details?id=" + id; }
 
 // Game n of another maker's id, its picture at /thumbs/n.png.
@@ -234,6 +224,10 @@ TEST_F(PromoCheck, NamesEveryProblemACatalogueCanHave) {
        "game elements 1 and 2 promote the same game ('com.maker.game1')"},
       {"a picture address the game refuses", catalogue("2", {g(1), no_picture_address}, nullptr),
        "game element 2: picture '{{SERVER}}/thumbs/2.png' is refused: only http and https"},
+      {"an empty link",
+       "<games><game id=\"1\"><promoText>a</promoText><thumbURL>https://a.org/1.png</thumbURL>"
+       "<Link></Link></game></games>",
+       "game element 1: the link is empty: a tap on the promotion opens nothing"},
       {"a count below one", catalogue("0", {g(1)}, nullptr), "count 0 is below 1: every turn takes number 1"},
       {"two counts", "<games><count id=\"1\"/><count id=\"2\"/></games>",
        "2 count elements: the game takes the last one (2)"},
@@ -369,15 +363,26 @@ TEST_F(PromoCheck, TheAdsSwitchListSaysWhatTheSwitchDecidesForThisGame) {
   }
 }
 
-TEST(PromoCheckText, StoreIdsAreTheIdOrPParameterOfTheLink) {
+TEST(PromoCheckText, AStoreIdIsTheLinksIdParameterElseItsLastPathSegment) {
   const std::pair<const char*, const char*> cases[] = {
       {"market://details?id=com.maker.game", "com.maker.game"},
       {"https://play.google.com/store/apps/details?hl=en&id=com.maker.game#top", "com.maker.game"},
-      {"amzn://apps/android?p=com.maker.game", "com.maker.game"},
-      {"market://details?pid=com.maker.game", ""},
-      {"https://example.org/com.maker.game", ""},
+      {"market://details?pid=com.maker.game", "details"},
+      {"https://example.org/apps/com.maker.game/", "com.maker.game"},
+      {"", ""},
   };
   for (const auto& [link, id] : cases) EXPECT_EQ(store_id_of(link), id) << link;
+}
+
+TEST(PromoCheckText, AnAdsSwitchEntryIsThisAppOnlyForItsWholeIdentifier) {
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"com.furrow.tractor.farming", "com.furrow.tractor.farming", true},
+      {"  com.furrow.tractor.farming\n", "com.furrow.tractor.farming", true},
+      {"com.furrow.tractor.farming.pro", "com.furrow.tractor.farming", false},
+      {"tractor", "com.furrow.tractor.farming", false},
+      {"com.furrow.tractor.farming", "", false},
+  };
+  for (const auto& [bundle, app, same] : cases) EXPECT_EQ(is_this_app(bundle, app), same) << bundle;
 }
 
 TEST(PromoCheckText, OutsideTextReachesTheTerminalWithoutControlsAndCutToLength) {
