@@ -385,7 +385,9 @@ class Checker {
     std::size_t www = kNone;  // the entry whose picture the interstitial holds
     for (int t = 0; t < turns; ++t) {
       PromoTurn turn;
-      std::optional<std::size_t> tile;  // the latest pick of this turn, for the banner and the icon
+      // The banner and the icon show the latest pick of this turn whose picture arrives.
+      std::optional<std::size_t> tile;
+      bool picture_failed = false;
       std::string none = "nothing";
       bool any_pick = false;
       for (int self_matches = 0;;) {
@@ -393,7 +395,8 @@ class Checker {
         Fetch f = fetch(pick);
         turn.numbers += (turn.numbers.empty() ? "" : ", ") + std::to_string(pick);
         for (std::size_t i : f.picks) {
-          tile = i;
+          if (r_.entries[i].picture_ok) tile = i;
+          picture_failed = picture_failed || !r_.entries[i].picture_ok;
           www = i;
           any_pick = true;
         }
@@ -409,7 +412,8 @@ class Checker {
           break;
         }
       }
-      if (tile) turn.tile = r_.entries[*tile].picture_ok ? shown(*tile) : "nothing (its picture fails)";
+      if (tile) turn.tile = shown(*tile);
+      else if (picture_failed) turn.tile = "nothing (its picture fails)";
       else turn.tile = none;
       if (!network || www == kNone) turn.interstitial = "nothing";
       else if (!r_.entries[www].picture_ok) turn.interstitial = "nothing (its picture fails)";
@@ -424,20 +428,22 @@ class Checker {
     const int count = r_.count;
     std::map<std::string, std::vector<std::size_t>> by_bundle;
     bool decided = false;
+    bool stopped = count_breaks_;  // the walk stopped on an entry it could not read
     std::size_t place = 0;
     for (const XmlNode& game : games) {
       PromoCheckEntry e = read_id(game, ++place);
       e.picture = "none";
+      stopped = stopped || place >= stop_place_;
       // The walk's counter moves on with every entry and stops at the count.
       const int compared = std::max(0, std::min(static_cast<int>(std::min<std::size_t>(place, 32767)), count));
-      e.reachable = e.id_ok && e.number == compared && place < stop_place_ && !count_breaks_;
+      e.reachable = e.id_ok && e.number == compared && !stopped;
       std::optional<std::string> bundle =
           e.reachable ? child_text(game, place, "bundleId", "the walk stops there, and ads stay on")
                       : std::optional<std::string>(game.child("bundleId") ? game.child("bundleId").text() : "");
       e.title = bundle.value_or("");
       e.this_game = bundle && is_this_app(*bundle, r_.app_id);
       if (XmlNode a = game.child("adsEnabled")) e.link = a.text();
-      if (e.id_ok && !e.reachable && place < stop_place_ && !count_breaks_)
+      if (e.id_ok && !e.reachable && !stopped)
         problem(element(place) + " (id " + std::to_string(e.number) + ") is compared with " + std::to_string(compared) +
                 ": never found (an entry is found only where its id equals its place, " + "at most the count " +
                 std::to_string(count) + ")");
@@ -447,6 +453,7 @@ class Checker {
           decided = true;
           std::optional<std::string> value =
               child_text(game, place, "adsEnabled", "the walk stops there, and ads stay on");
+          stopped = !value;
           if (!value) r_.switch_result = "ads stay on (" + element(place) + " has no adsEnabled)";
           else if (*value == "false") r_.switch_result = "ads off (" + element(place) + ")";
           else r_.switch_result = "ads on (" + element(place) + " says " + in_quotes(*value) + ")";
@@ -456,16 +463,16 @@ class Checker {
                   " is neither true nor false: only the exact text false switches ads off, so ads stay on for " +
                   in_quotes(*bundle));
       }
+      stopped = stopped || !bundle;
       r_.entries.push_back(std::move(e));
-      if (!bundle) break;  // the game's walk stops at this entry
     }
     for (const auto& [bundle, places] : by_bundle)
       if (places.size() > 1)
         problem("game elements " + listed(places) + " both name " + in_quotes(bundle) +
                 ": the first one the walk reaches decides");
     if (r_.switch_result.empty())
-      r_.switch_result = count_breaks_ || stop_place_ != kNone ? "ads stay on (the walk stops on a broken entry)"
-                                                               : "ads stay on (no entry for this game)";
+      r_.switch_result =
+          stopped ? "ads stay on (the walk stops on a broken entry)" : "ads stay on (no entry for this game)";
   }
 
   Host& host_;

@@ -269,6 +269,19 @@ TEST_F(PromoCheck, TheRotationSaysWhatEachDisplayShowsTurnByTurn) {
   }
 }
 
+TEST_F(PromoCheck, OfTwoGamesWithOneNumberTheTilesShowTheOneWhosePictureArrives) {
+  Game first = game(1), second = game(1);
+  first.thumb = "https://cdn.example.org/1.png";
+  second.text = "Game 1b";
+  second.thumb = "ftp://cdn.example.org/1b.png";  // refused
+  second.link = store_link("com.maker.game1b");
+  PromoCheckReport r = check(catalogue("1", {first, second}, nullptr), true, 1);
+  ASSERT_EQ(r.turns.size(), 1u);
+  EXPECT_EQ(r.turns[0].tile, "#1 Game 1");
+  // The interstitial holds the last game it took, whose picture failed.
+  EXPECT_EQ(r.turns[0].interstitial, "nothing (its picture fails)");
+}
+
 TEST_F(PromoCheck, ABrokenEntryStopsEveryFetchAndTheRotationSaysSo) {
   std::vector<Game> games = {game(1), game(2), {"two", "x", "https://a.org/x.png", "market://x"}};
   for (Game& g : games) g.thumb = "https://cdn.example.org" + g.thumb;
@@ -349,15 +362,19 @@ TEST_F(PromoCheck, TheAdsSwitchListSaysWhatTheSwitchDecidesForThisGame) {
        "ads on (game element 1 says 'true')", "game elements 1 and 2 both name"},
       {"a longer id that begins with this game's", switch_list("1", {{{"1", self + ".pro", "false"}}}),
        "ads stay on (no entry for this game)", nullptr},
-      {"an entry without its bundleId",
-       "<games><count id=\"1\"/><game id=\"1\"><adsEnabled>false</adsEnabled></game></games>",
-       "ads stay on (no entry for this game)", "game element 1 has no bundleId: the walk stops there"},
+      {"an entry without its bundleId before this game's",
+       "<games><count id=\"2\"/><game id=\"1\"><adsEnabled>true</adsEnabled></game><game id=\"2\"><bundleId>" + self +
+           "</bundleId><adsEnabled>false</adsEnabled></game></games>",
+       "ads stay on (the walk stops on a broken entry)", "game element 1 has no bundleId: the walk stops there"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PromoCheckReport r = check(c.xml);
     EXPECT_EQ(r.kind, PromoListKind::AdsSwitch);
     EXPECT_EQ(r.switch_result, c.result);
+    std::size_t entries = 0;
+    for (std::size_t at = 0; (at = c.xml.find("<game ", at)) != std::string::npos; ++at) ++entries;
+    EXPECT_EQ(r.entries.size(), entries) << "every entry is listed";
     if (c.problem) EXPECT_FALSE(problems_with(r, c.problem).empty()) << "want: " << c.problem << all(r.problems);
     else EXPECT_TRUE(r.problems.empty()) << all(r.problems);
   }
