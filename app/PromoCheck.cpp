@@ -602,14 +602,15 @@ int run_promo_check(Host& host, const PromoCheckOptions& options, std::ostream& 
     std::shared_ptr<Download> d = http_get(host.world(), options.source);
     wait_for(host, {d});
     if (d->failed()) {
-      err << "furrow promo check: " << in_quotes(options.source) << " does not download: " << d->error() << "\n";
+      err << "furrow promo check: " << in_quotes(options.source)
+          << " does not download: " << terminal_text(d->error(), 300) << "\n";
       return 2;
     }
     text = d->text();
   } else {
     std::string why;
     if (!read_whole_file(options.source, text, why)) {
-      err << "furrow promo check: " << why << "\n";
+      err << "furrow promo check: " << terminal_text(why, 300) << "\n";
       return 2;
     }
   }
