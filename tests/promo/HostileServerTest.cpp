@@ -257,15 +257,7 @@ TEST(HostileCatalogue, StoreLinksAreOpenedVerbatimOnlyWhenTheyAreWebOrStoreAddre
   EXPECT_FALSE(canary.exists());
 }
 
-// A PNG or JPEG whose header claims `w` x `h` pixels over a tiny real picture.
-std::string png_claiming(std::uint32_t w, std::uint32_t h) {
-  std::string png = png_picture(4, 4);
-  for (int i = 0; i < 4; ++i) {
-    png[16 + i] = static_cast<char>(w >> (24 - 8 * i));
-    png[20 + i] = static_cast<char>(h >> (24 - 8 * i));
-  }
-  return png;
-}
+// A JPEG whose header claims `w` x `h` pixels over a tiny real picture (png_claiming: TestPictures.h).
 std::string jpeg_claiming(std::uint16_t w, std::uint16_t h) {
   std::string jpg = jpeg_picture(16, 16);
   std::size_t sof = jpg.find("\xff\xc0");
