@@ -36,6 +36,9 @@ void GamePlayController::reflect(Reflector<GamePlayController>& r) {
       .field("LevelFailed", &GamePlayController::LevelFailed)
       .field("Levelcomplete", &GamePlayController::Levelcomplete)
       .field("gameplay", &GamePlayController::gameplay)
+      .field("BoardSound", &GamePlayController::BoardSound)
+      .field("CoinsSound", &GamePlayController::CoinsSound)
+      .field("FailedSound", &GamePlayController::FailedSound)
       .operation("MissionCompleteFun", &GamePlayController::MissionCompleteFun)
       .operation("MissionFailedfun", &GamePlayController::MissionFailedfun)
       .operation("OnclickPause", &GamePlayController::OnclickPause)
@@ -90,6 +93,7 @@ void GamePlayController::on_update() {
 
   if (ShowNextStop) {
     ShowNextStop = false;
+    AudioSource::play(BoardSound);
     if (CurrentMission != kLastStop) {
       set_mission_active(CurrentMission, false);
       ++CurrentMission;
@@ -110,6 +114,7 @@ void GamePlayController::set_mission_active(int index, bool active) {
 
 void GamePlayController::MissionFailedfun() {
   LevelFailed->set_active(true);
+  AudioSource::play(FailedSound);
   world().set_time_scale(kFrozen);
 }
 
@@ -117,6 +122,7 @@ void GamePlayController::MissionCompleteFun() {
   PrefStore& prefs = world().prefs();
   Earning->set_text(std::to_string(kStopPay));
   prefs.set_int(progress::kPlayerCoin, prefs.get_int(progress::kPlayerCoin) + kStopPay);
+  AudioSource::play(CoinsSound);
   timecost->set_text(gameplaycontroller::format_00(MissionTime));
   Levelcomplete->set_active(true);
   world().set_time_scale(kFrozen);

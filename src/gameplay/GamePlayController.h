@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Widgets.h"
@@ -30,6 +31,8 @@ class GamePlayController : public Behaviour {
   ObjectRef Pause;
   ObjectRef LevelFailed;
   ObjectRef Levelcomplete;
+  // Sounds of a passenger boarding, the coins of a completed stop and a failed run (optional).
+  Ref<AudioSource> BoardSound, CoinsSound, FailedSound;
   ObjectRef gameplay;
 
   // Set by a boarding passenger; consumed once a frame (two reports in a frame are one).

@@ -18,6 +18,8 @@ void gameplaycontroller::reflect(Reflector<gameplaycontroller>& r) {
   r.field("missionsList", &gameplaycontroller::missionsList)
       .field("missionCompletepanal", &gameplaycontroller::missionCompletepanal)
       .field("failedpanel", &gameplaycontroller::failedpanel)
+      .field("CompleteSound", &gameplaycontroller::CompleteSound)
+      .field("FailedSound", &gameplaycontroller::FailedSound)
       .field("pausepanel", &gameplaycontroller::pausepanel)
       .field("gameplaypanel", &gameplaycontroller::gameplaypanel)
       .field("Missions", &gameplaycontroller::Missions)
@@ -195,6 +197,7 @@ void gameplaycontroller::MissionCompleteFun() {
   cf->set_active(false);
   world().set_time_scale(kFrozenTimeScale);
   missionCompletepanal->set_active(true);
+  AudioSource::play(CompleteSound);
   progress::raise_lock(world().prefs(), currentMission);
   show_ad(2);
 }
@@ -202,6 +205,7 @@ void gameplaycontroller::MissionCompleteFun() {
 void gameplaycontroller::MissionFailedFun() {
   world().set_time_scale(kFrozenTimeScale);
   failedpanel->set_active(true);
+  AudioSource::play(FailedSound);
   show_ad(2);
 }
 

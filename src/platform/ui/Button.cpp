@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/ui/Widgets.h"
 
 namespace furrow {
 
@@ -101,6 +102,11 @@ void Button::check_loaded(const std::function<void(const std::string&)>& error) 
 
 bool Button::press() {
   if (!can_press()) return false;
+  for (SceneObject* o = &object(); o; o = o->parent())
+    if (const Canvas* c = o->get_component<Canvas>(); c && c->click_sound) {
+      AudioSource::play(c->click_sound);
+      break;
+    }
   for (const ButtonBinding& b : on_click) {
     // Plain variables: clang 14 cannot capture structured bindings in the lambda below.
     const auto found = b.find();

@@ -92,6 +92,7 @@ void VehicleController::on_physics_step() {
     else steer_in = button(DrivingButtonKind::Right) - button(DrivingButtonKind::Left);
     steer_in = std::clamp(steer_in, -1.0f, 1.0f);
   }
+  throttle_ = throttle;
   steer_ = toward(steer_, steer_in, steer_speed * dt);
   if (body_->frozen() || body_->is_kinematic) return;
 

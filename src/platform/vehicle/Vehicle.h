@@ -75,8 +75,9 @@ class VehicleController : public Behaviour {
   static inline float wheel = 0.0f;
 
   void set_player_control(bool on) { player_control = on; }
-  float speed() const;                       // signed forward speed, m/s
-  float steering() const { return steer_; }  // the wheels' angle now, -1..1 of max_steer_angle
+  float speed() const;                          // signed forward speed, m/s
+  float steering() const { return steer_; }     // the wheels' angle now, -1..1 of max_steer_angle
+  float throttle() const { return throttle_; }  // the accelerator as of the last physics step, 0..1
 
  protected:
   void on_enable() override;
@@ -88,6 +89,7 @@ class VehicleController : public Behaviour {
   RigidBody* body_ = nullptr;
   VehicleSystem* system_ = nullptr;
   float steer_ = 0.0f;
+  float throttle_ = 0.0f;
 };
 
 // Follows one target transform from behind and above.
