@@ -130,6 +130,8 @@ void gameplaycontroller::on_start() {
   ShowBtn = false;
   CheckpointCounter = 0;
   currentMission = saved_level(world().prefs());
+  // As the bus route does: a level started without the menus (--scene) is heard as the settings say.
+  progress::apply_sound(world(), world().prefs().get_int(progress::kSound));
   world().set_time_scale(1.0f);
   gameplaypanel->set_active(true);
   TimeCounter = static_cast<float>(require_entry(MissionTime, currentMission, "MissionTime"));

@@ -16,6 +16,7 @@
 #include "Script.h"
 #include "gameplay/MapCamera.h"
 #include "gameplay/gameplaycontroller.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/render/Renderers.h"
@@ -159,6 +160,23 @@ TEST_P(Walkthroughs, PlayToTheirEndAsWritten) {
   EXPECT_TRUE(r.ok) << w.file << ":" << r.line << ": expected: " << r.expectation << "\n  seen: " << r.seen;
   EXPECT_EQ(g.host->prefs().get_int("lock"), w.lock_after);
   EXPECT_EQ(engine_errors(log), std::vector<std::string>{});
+
+  // The level was heard: its won or lost sound, the sounds of its steps, and the HUD's click.
+  const bool won = w.lock_after > w.level;
+  auto in_levels = [&](std::initializer_list<int> levels) {
+    return won && std::find(levels.begin(), levels.end(), w.level) != levels.end();
+  };
+  struct Heard {
+    const char* source;  // below Sounds/
+    bool expected;
+  };
+  for (const Heard& h : {Heard{"Complete", won}, Heard{"Failed", !won}, Heard{"Hitch", in_levels({2, 4, 8, 10})},
+                         Heard{"Load", in_levels({7})}, Heard{"Unload", in_levels({0, 7, 11})},
+                         Heard{"Click", text.str().find("click HUD/") != std::string::npos}}) {
+    SceneObject* o = g.at(std::string("Sounds/") + h.source);
+    ASSERT_NE(o, nullptr) << h.source;
+    EXPECT_EQ(o->get_component<AudioSource>()->times_started() > 0, h.expected) << h.source;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, Walkthroughs, ::testing::ValuesIn(walkthroughs()),
