@@ -54,7 +54,9 @@ struct FieldCodec<ButtonBinding> {
 };
 
 void Button::reflect(Reflector<Button>& r) {
-  r.field("interactable", &Button::interactable).field("on_click", &Button::on_click);
+  r.field("interactable", &Button::interactable)
+      .field("on_click", &Button::on_click)
+      .field("pad_button", &Button::pad_button);
 }
 FURROW_IMPLEMENT(Button)
 

@@ -130,8 +130,13 @@ class VehicleSystem final : public FrameSystem {
   // Every enabled follow camera follows its target.
   void late_animate(World& world) override;
 
-  // The strongest value among the live buttons of a kind (0..1).
+  // The strongest value among the live buttons of a kind (0..1), and a game
+  // controller's trigger for Accelerate and Brake.
+  // NOTE: the controller works the on-screen driving controls: while none is live
+  // (on foot, at a panel) its triggers and stick drive nothing.
   float button_value(DrivingButtonKind kind) const;
+  // A game controller's steering, -1..1 (0 without one); it steers in every steering mode.
+  float pad_steering() const;
 
   void add_button(DrivingButton& b);
   void remove_button(DrivingButton& b);
