@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Host.h"
+#include "LevelGame.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/vehicle/Vehicle.h"
@@ -24,20 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Level 0 of the shipped game with the saved Sound setting, on an in-memory store.
+// Level 0 of the shipped game with the saved Sound setting.
 std::unique_ptr<Host> level0(int sound) {
-  set_log_echo(false);
-  SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
-  HostOptions o;
-  o.content_dir = FURROW_CONTENT_SOURCE_DIR;
-  o.prefs_file = ":memory:";
-  auto host = std::make_unique<Host>(o);
-  EXPECT_TRUE(host->start());
-  host->prefs().set_int("SM", 0);
-  host->prefs().set_int("lock", 0);
-  host->prefs().set_int("Sound", sound);
-  EXPECT_TRUE(host->load("gameplay"));
-  return host;
+  testing::LevelGame g(0, 0, sound);
+  EXPECT_TRUE(g.host->load("gameplay"));
+  return std::move(g.host);
 }
 
 struct Loudness {

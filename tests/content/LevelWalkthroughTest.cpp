@@ -13,6 +13,7 @@
 
 #include "Autopilot.h"
 #include "Host.h"
+#include "LevelGame.h"
 #include "Script.h"
 #include "gameplay/MapCamera.h"
 #include "gameplay/gameplaycontroller.h"
@@ -46,25 +47,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // A game on the shipped content with an in-memory store, started at one level.
-struct Game {
-  std::unique_ptr<Host> host;
-
-  explicit Game(int level, int lock) {
-    set_log_echo(false);
-    // Steering is global to the vehicle package: every game starts with the buttons.
-    SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
-    VehicleController::tilt = VehicleController::wheel = 0;
-    HostOptions o;
-    o.content_dir = kContent;
-    o.prefs_file = ":memory:";
-    host = std::make_unique<Host>(o);
-    if (!host->start()) throw std::runtime_error("no build order");
-    host->prefs().set_int("SM", level);
-    host->prefs().set_int("lock", lock);
-  }
-  World& world() { return host->world(); }
-  SceneObject* at(const std::string& path) { return world().find_path(path); }
-};
+using Game = testing::LevelGame;
 
 std::string level_root(int level) { return "Levels/L" + std::to_string(level); }
 

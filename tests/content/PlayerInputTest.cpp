@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Host.h"
+#include "LevelGame.h"
 #include "platform/core/Log.h"
 #include "platform/input/SdlGamepad.h"
 #include "platform/input/Touch.h"
@@ -21,24 +22,11 @@
 namespace furrow {
 namespace {
 
-struct Level0 {
-  std::unique_ptr<Host> host;
-
-  Level0() {
-    set_log_echo(false);
-    SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
-    VehicleController::wheel = VehicleController::tilt = 0;
-    HostOptions o;
-    o.content_dir = FURROW_CONTENT_SOURCE_DIR;
-    o.prefs_file = ":memory:";
-    host = std::make_unique<Host>(o);
-    EXPECT_TRUE(host->start());
-    host->prefs().set_int("SM", 0);
-    host->prefs().set_int("lock", 0);
+struct Level0 : testing::LevelGame {
+  Level0() : LevelGame(0, 0) {
     EXPECT_TRUE(host->load("gameplay"));
     host->run_frames(120);  // the briefing has gone
   }
-  World& world() { return host->world(); }
   SceneObject& tractor() { return *world().find_path("Levels/L0/Tractor"); }
   float speed() { return tractor().get_component<VehicleController>()->speed(); }
   // Degrees, positive to the right.

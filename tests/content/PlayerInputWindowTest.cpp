@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Host.h"
+#include "LevelGame.h"
 #include "VirtualDisplay.h"
 #include "platform/core/Log.h"
 #include "platform/render/GameWindow.h"
@@ -28,15 +29,8 @@ struct PlayerInputWindow : ::testing::Test {
     if (!display->ready()) GTEST_SKIP() << display->why();
     // Under a virtual display the window may never get the focus that controller events otherwise wait for.
     ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-    set_log_echo(false);
-    SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
-    HostOptions o;
-    o.content_dir = FURROW_CONTENT_SOURCE_DIR;
-    o.prefs_file = ":memory:";
-    host = std::make_unique<Host>(o);
-    ASSERT_TRUE(host->start());
-    host->prefs().set_int("SM", 0);
-    host->prefs().set_int("lock", 0);
+    game = std::make_unique<LevelGame>(0, 0);
+    host = game->host.get();
     std::string why;
     ASSERT_TRUE(window.open(host->world(), "furrow test", 1280, 720, why)) << why;
     sdl = sdl_library(why);
@@ -48,7 +42,8 @@ struct PlayerInputWindow : ::testing::Test {
 
   float speed() { return host->world().find_path("Levels/L0/Tractor")->get_component<VehicleController>()->speed(); }
 
-  std::unique_ptr<Host> host;
+  std::unique_ptr<LevelGame> game;
+  Host* host = nullptr;
   GameWindow window;
   const SdlLibrary* sdl = nullptr;
 };
