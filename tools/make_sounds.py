@@ -77,7 +77,7 @@ def engine(seconds=0.5, firing=60.0):
     cycles, so the loop's seam falls between two firings."""
     n = int(RATE * seconds)
     period = RATE / firing
-    rumble = low_pass(noise(seconds, 7), 400)
+    rumble = seamless(low_pass(noise(seconds + 0.05, 7), 400), 0.05)
     out = []
     for i in range(n):
         t = i / RATE
