@@ -41,7 +41,8 @@ class DrivingButton : public Behaviour {
   void on_disable() override;
 };
 
-// Drives the body of its object from the driving buttons while player control is on.
+// Drives the body of its object from the driving buttons (and a game controller, see
+// VehicleSystem::button_value) while player control is on.
 // NOTE: the drive model (a kinematic bicycle on the dynamic body) sets the body's
 // velocity every physics step: forward speed from throttle, brakes and rolling
 // resistance, sideways speed taken away by the tyres' grip, yaw from the steering
