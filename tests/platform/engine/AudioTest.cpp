@@ -192,6 +192,14 @@ TEST_F(Sound, ASpatialSourceFadesWithDistanceFromTheCameraAndPansToItsSide) {
   }
 }
 
+TEST_F(Sound, AnEngineSoundWithoutItsSourceOrVehicleIsReportedWithItsObject) {
+  f.load(R"({"objects": [
+    {"name": "Cart", "components": [{"class": "RigidBody"}, {"class": "VehicleController"}, {"class": "EngineSound"}]}]})");
+  f.step();
+  EXPECT_TRUE(
+      f.log().contains("AUDIO: EngineSound on 'Cart' needs an AudioSource and a VehicleController on its object"));
+}
+
 TEST_F(Sound, AClipThatCantBeReadIsReportedAndDoesNotPlay) {
   struct Case {
     const char* clip;
