@@ -18,14 +18,15 @@ TEST(BusRouteWalkthrough, TwoStopsFromTheFirstLaunchEachPayFiveThousand) {
   // Heard on the way: each boarding, the coins of each stop, the HUD's clicks; no failure.
   struct Heard {
     const char* source;
-    int times;
+    int least, most;  // times started
   };
-  for (const Heard& h : {Heard{"Sounds/Board", 2}, Heard{"Sounds/Coins", 2}, Heard{"Sounds/Failed", 0}}) {
+  for (const Heard& h : {Heard{"Sounds/Board", 2, 2}, Heard{"Sounds/Coins", 2, 2}, Heard{"Sounds/Failed", 0, 0},
+                         Heard{"Sounds/Click", 1, 100}}) {
     SceneObject* o = game.host->world().find_path(h.source);
-    ASSERT_NE(o, nullptr) << h.source;
-    EXPECT_EQ(o->get_component<AudioSource>()->times_started(), h.times) << h.source;
+    ASSERT_TRUE(o && o->get_component<AudioSource>()) << h.source;
+    EXPECT_GE(o->get_component<AudioSource>()->times_started(), h.least) << h.source;
+    EXPECT_LE(o->get_component<AudioSource>()->times_started(), h.most) << h.source;
   }
-  EXPECT_GT(game.host->world().find_path("Sounds/Click")->get_component<AudioSource>()->times_started(), 0);
 }
 
 }  // namespace

@@ -90,8 +90,12 @@ TEST(LevelSound, WithoutASoundCardTheLevelPlaysOnSilently) {
   EXPECT_FALSE(host->systems().audio.open_output());
   EXPECT_TRUE(log.contains_text("AUDIO: no sound: "));
   host->run_frames(30);
-  auto* engine = host->world().find_path("Levels/L0/Tractor")->get_component<AudioSource>();
-  auto* click = host->world().find_path("Sounds/Click")->get_component<AudioSource>();
+  SceneObject* tractor = host->world().find_path("Levels/L0/Tractor");
+  SceneObject* sound = host->world().find_path("Sounds/Click");
+  ASSERT_TRUE(tractor && sound);
+  auto* engine = tractor->get_component<AudioSource>();
+  auto* click = sound->get_component<AudioSource>();
+  ASSERT_TRUE(engine && click);
   EXPECT_TRUE(engine->is_playing());
   click->play();
   host->run_frames(2);
@@ -115,7 +119,7 @@ TEST(LevelSound, TheEngineSoundsHigherAtSpeedThanAtIdle) {
   SceneObject* tractor = w.find_path("Levels/L0/Tractor");
   ASSERT_NE(tractor, nullptr);
   auto* engine = tractor->get_component<AudioSource>();
-  ASSERT_TRUE(engine->is_playing());
+  ASSERT_TRUE(engine && engine->is_playing());
   // Only the engine is left playing.
   for (AudioSource* s : w.find_components<AudioSource>())
     if (s != engine) s->stop();

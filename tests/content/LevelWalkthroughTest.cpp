@@ -157,7 +157,7 @@ TEST_P(Walkthroughs, PlayToTheirEndAsWritten) {
                          Heard{"Load", in_levels({7})}, Heard{"Unload", in_levels({0, 7, 11})},
                          Heard{"Click", text.str().find("click HUD/") != std::string::npos}}) {
     SceneObject* o = g.at(std::string("Sounds/") + h.source);
-    ASSERT_NE(o, nullptr) << h.source;
+    ASSERT_TRUE(o && o->get_component<AudioSource>()) << h.source;
     EXPECT_EQ(o->get_component<AudioSource>()->times_started() > 0, h.expected) << h.source;
   }
 }
