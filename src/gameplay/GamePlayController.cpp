@@ -38,6 +38,9 @@ void GamePlayController::reflect(Reflector<GamePlayController>& r) {
       .field("gameplay", &GamePlayController::gameplay)
       .field("RouteComplete", &GamePlayController::RouteComplete)
       .field("Coins", &GamePlayController::Coins)
+      .field("BoardSound", &GamePlayController::BoardSound)
+      .field("CoinsSound", &GamePlayController::CoinsSound)
+      .field("FailedSound", &GamePlayController::FailedSound)
       .operation("MissionCompleteFun", &GamePlayController::MissionCompleteFun)
       .operation("MissionFailedfun", &GamePlayController::MissionFailedfun)
       .operation("OnclickPause", &GamePlayController::OnclickPause)
@@ -111,6 +114,7 @@ void GamePlayController::on_update() {
 
   if (ShowNextStop) {
     ShowNextStop = false;
+    AudioSource::play(BoardSound);
     if (CurrentMission != kLastBoardingStop) {
       set_mission_active(CurrentMission, false);
       ++CurrentMission;
@@ -131,6 +135,7 @@ void GamePlayController::set_mission_active(int index, bool active) {
 
 void GamePlayController::MissionFailedfun() {
   LevelFailed->set_active(true);
+  AudioSource::play(FailedSound);
   world().set_time_scale(kFrozen);
 }
 
@@ -154,6 +159,7 @@ void GamePlayController::MissionCompleteFun() {
   PrefStore& prefs = world().prefs();
   Earning->set_text(std::to_string(kStopPay));
   progress::add_coins(prefs, kStopPay);
+  AudioSource::play(CoinsSound);
   timecost->set_text(gameplaycontroller::format_00(MissionTime));
   route_done_ = last_stop();
   prefs.set_int(progress::kRouteStop, route_done_ ? 0 : CurrentMission + 1);

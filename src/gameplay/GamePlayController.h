@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Widgets.h"
@@ -32,6 +33,8 @@ class GamePlayController : public Behaviour {
   ObjectRef Pause;
   ObjectRef LevelFailed;
   ObjectRef Levelcomplete;
+  // Sounds of a passenger boarding, the coins of a completed stop and a failed run (optional).
+  Ref<AudioSource> BoardSound, CoinsSound, FailedSound;
   ObjectRef gameplay;
   ObjectRef RouteComplete;  // shown when the last stop is done; without it, Levelcomplete is
   Ref<Text> Coins;          // the balance, on the route-complete panel (optional)

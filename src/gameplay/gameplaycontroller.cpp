@@ -18,6 +18,8 @@ void gameplaycontroller::reflect(Reflector<gameplaycontroller>& r) {
   r.field("missionsList", &gameplaycontroller::missionsList)
       .field("missionCompletepanal", &gameplaycontroller::missionCompletepanal)
       .field("failedpanel", &gameplaycontroller::failedpanel)
+      .field("CompleteSound", &gameplaycontroller::CompleteSound)
+      .field("FailedSound", &gameplaycontroller::FailedSound)
       .field("pausepanel", &gameplaycontroller::pausepanel)
       .field("gameplaypanel", &gameplaycontroller::gameplaypanel)
       .field("Missions", &gameplaycontroller::Missions)
@@ -128,6 +130,8 @@ void gameplaycontroller::on_start() {
   ShowBtn = false;
   CheckpointCounter = 0;
   currentMission = saved_level(world().prefs());
+  // As the bus route does: a level started without the menus (--scene) is heard as the settings say.
+  progress::apply_sound(world(), world().prefs().get_int(progress::kSound));
   world().set_time_scale(1.0f);
   gameplaypanel->set_active(true);
   TimeCounter = static_cast<float>(require_entry(MissionTime, currentMission, "MissionTime"));
@@ -195,6 +199,7 @@ void gameplaycontroller::MissionCompleteFun() {
   cf->set_active(false);
   world().set_time_scale(kFrozenTimeScale);
   missionCompletepanal->set_active(true);
+  AudioSource::play(CompleteSound);
   progress::raise_lock(world().prefs(), currentMission);
   show_ad(2);
 }
@@ -202,6 +207,7 @@ void gameplaycontroller::MissionCompleteFun() {
 void gameplaycontroller::MissionFailedFun() {
   world().set_time_scale(kFrozenTimeScale);
   failedpanel->set_active(true);
+  AudioSource::play(FailedSound);
   show_ad(2);
 }
 

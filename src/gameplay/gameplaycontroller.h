@@ -10,6 +10,7 @@
 
 #include "gameplay/MapCamera.h"
 #include "gameplay/Mission.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/ui/Widgets.h"
@@ -28,6 +29,7 @@ class gameplaycontroller : public Behaviour {
   std::vector<Mission> missionsList;
   ObjectRef missionCompletepanal;
   ObjectRef failedpanel;
+  Ref<AudioSource> CompleteSound, FailedSound;  // played with the complete and failed panels (optional)
   ObjectRef pausepanel;
   ObjectRef gameplaypanel;
   std::vector<ObjectRef> Missions;  // one root per level; child 0 the vehicle, child 2 the revealed object

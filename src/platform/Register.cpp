@@ -8,6 +8,7 @@
 #include "platform/scene/SceneLink.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/EngineSound.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace furrow {
@@ -35,6 +36,7 @@ void register_platform_types() {
            &DrivingButton::static_type(),
            &VehicleController::static_type(),
            &FollowCamera::static_type(),
+           &EngineSound::static_type(),
            &AudioSource::static_type(),
            &SceneLink::static_type(),
        })

@@ -15,9 +15,11 @@
 
 #include "Autopilot.h"
 #include "Host.h"
+#include "LevelGame.h"
 #include "Script.h"
 #include "gameplay/MapCamera.h"
 #include "gameplay/gameplaycontroller.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/render/Renderers.h"
@@ -47,25 +49,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // A game on the shipped content with an in-memory store, started at one level.
-struct Game {
-  std::unique_ptr<Host> host;
-
-  explicit Game(int level, int lock) {
-    set_log_echo(false);
-    // Steering is global to the vehicle package: every game starts with the buttons.
-    SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
-    VehicleController::tilt = VehicleController::wheel = 0;
-    HostOptions o;
-    o.content_dir = kContent;
-    o.prefs_file = ":memory:";
-    host = std::make_unique<Host>(o);
-    if (!host->start()) throw std::runtime_error("no build order");
-    host->prefs().set_int("SM", level);
-    host->prefs().set_int("lock", lock);
-  }
-  World& world() { return host->world(); }
-  SceneObject* at(const std::string& path) { return world().find_path(path); }
-};
+using Game = testing::LevelGame;
 
 std::string level_root(int level) { return "Levels/L" + std::to_string(level); }
 
@@ -163,6 +147,23 @@ TEST_P(Walkthroughs, PlayToTheirEndAsWritten) {
   EXPECT_TRUE(r.ok) << w.file << ":" << r.line << ": expected: " << r.expectation << "\n  seen: " << r.seen;
   EXPECT_EQ(g.host->prefs().get_int("lock"), w.lock_after);
   EXPECT_EQ(engine_errors(log), std::vector<std::string>{});
+
+  // The level was heard: its won or lost sound, the sounds of its steps, and the HUD's click.
+  const bool won = w.lock_after > w.level;
+  auto in_levels = [&](std::initializer_list<int> levels) {
+    return won && std::find(levels.begin(), levels.end(), w.level) != levels.end();
+  };
+  struct Heard {
+    const char* source;  // below Sounds/
+    bool expected;
+  };
+  for (const Heard& h : {Heard{"Complete", won}, Heard{"Failed", !won}, Heard{"Hitch", in_levels({2, 4, 8, 10})},
+                         Heard{"Load", in_levels({7})}, Heard{"Unload", in_levels({0, 7, 11})},
+                         Heard{"Click", text.str().find("click HUD/") != std::string::npos}}) {
+    SceneObject* o = g.at(std::string("Sounds/") + h.source);
+    ASSERT_TRUE(o && o->get_component<AudioSource>()) << h.source;
+    EXPECT_EQ(o->get_component<AudioSource>()->times_started() > 0, h.expected) << h.source;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, Walkthroughs, ::testing::ValuesIn(walkthroughs()),

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
+#include "platform/input/Gamepad.h"
 
 namespace furrow {
 
@@ -108,8 +109,10 @@ void VehicleController::on_physics_step() {
     if (SteeringFlags::steering_wheel) steer_in = wheel;
     else if (SteeringFlags::accelerometer) steer_in = tilt;
     else steer_in = button(DrivingButtonKind::Right) - button(DrivingButtonKind::Left);
+    if (system_) steer_in += system_->pad_steering();
     steer_in = std::clamp(steer_in, -1.0f, 1.0f);
   }
+  throttle_ = throttle;
   steer_ = toward(steer_, steer_in, steer_speed * dt);
   if (body_->frozen() || body_->is_kinematic) return;
 
@@ -228,7 +231,15 @@ float VehicleSystem::button_value(DrivingButtonKind kind) const {
   float v = 0;
   for (const DrivingButton* b : buttons_)
     if (b->kind == kind) v = std::max(v, b->value());
+  const Gamepad* pad = world_ && !buttons_.empty() ? world_->service<Gamepad>() : nullptr;
+  if (pad && kind == DrivingButtonKind::Accelerate) v = std::max(v, pad->throttle());
+  if (pad && kind == DrivingButtonKind::Brake) v = std::max(v, pad->brake());
   return v;
+}
+
+float VehicleSystem::pad_steering() const {
+  const Gamepad* pad = world_ && !buttons_.empty() ? world_->service<Gamepad>() : nullptr;
+  return pad ? pad->steering() : 0.0f;
 }
 
 void VehicleSystem::add_button(DrivingButton& b) {
