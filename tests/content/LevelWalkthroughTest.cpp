@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Autopilot.h"
@@ -148,8 +149,10 @@ TEST_P(Walkthroughs, PlayToTheirEndAsWritten) {
   EXPECT_EQ(g.host->prefs().get_int("lock"), w.lock_after);
   EXPECT_EQ(engine_errors(log), std::vector<std::string>{});
 
-  // The level was heard: its won or lost sound, the sounds of its steps, and the HUD's click.
+  // The level was heard: its won or lost sound, the sounds of its steps, and the HUD's click. A run that
+  // skips the work neither wins nor loses, and does only some of the steps.
   const bool won = w.lock_after > w.level;
+  const bool skip = w.file.rfind("skip_", 0) == 0;
   auto in_levels = [&](std::initializer_list<int> levels) {
     return won && std::find(levels.begin(), levels.end(), w.level) != levels.end();
   };
@@ -157,9 +160,11 @@ TEST_P(Walkthroughs, PlayToTheirEndAsWritten) {
     const char* source;  // below Sounds/
     bool expected;
   };
-  for (const Heard& h : {Heard{"Complete", won}, Heard{"Failed", !won}, Heard{"Hitch", in_levels({2, 4, 8, 10})},
-                         Heard{"Load", in_levels({7})}, Heard{"Unload", in_levels({0, 7, 11})},
-                         Heard{"Click", text.str().find("click HUD/") != std::string::npos}}) {
+  for (const Heard& h :
+       {Heard{"Complete", won}, Heard{"Failed", !won && !skip}, Heard{"Hitch", in_levels({2, 4, 8, 10})},
+        Heard{"Load", in_levels({7})}, Heard{"Unload", in_levels({0, 7, 11})},
+        Heard{"Click", text.str().find("click HUD/") != std::string::npos}}) {
+    if (skip && std::string_view(h.source) != "Complete" && std::string_view(h.source) != "Failed") continue;
     SceneObject* o = g.at(std::string("Sounds/") + h.source);
     ASSERT_TRUE(o && o->get_component<AudioSource>()) << h.source;
     EXPECT_EQ(o->get_component<AudioSource>()->times_started() > 0, h.expected) << h.source;
