@@ -50,6 +50,27 @@ std::string entry_text(const XmlNode& game, const char* child, std::size_t place
   return c.text();
 }
 
+std::string_view link_store_id(std::string_view link) {
+  link = link.substr(0, link.find('#'));
+  const std::size_t query = link.find('?');
+  if (query != std::string_view::npos) {
+    for (std::string_view rest = link.substr(query + 1); !rest.empty();) {
+      const std::size_t amp = rest.find('&');
+      std::string_view param = rest.substr(0, amp);
+      if (param.substr(0, 3) == "id=") return param.substr(3);
+      rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
+    }
+  }
+  std::string_view path = link.substr(0, query);
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool is_this_game(std::string_view link, std::string_view app_id) {
+  return !app_id.empty() && link_store_id(link) == app_id;
+}
+
 CatalogueReader::CatalogueReader(Server server, std::string_view ios_path, std::string_view other_path)
     : server_(server) {
   PromoHosts hosts = build_promo_hosts();

@@ -29,7 +29,7 @@ void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, 
     promoText = entry_text(game, "promoText", place);
     thumbURL = entry_text(game, "thumbURL", place);
     link = entry_text(game, "Link", place);
-    if (!self.empty() && link.find(self) != std::string::npos) {
+    if (is_this_game(link, self)) {
       log_line(match_message);
       if (++self_matches_ < std::max(countAds, 1)) {
         start_routine(fetchGames());

@@ -22,8 +22,8 @@ class PromoDisplay : public CatalogueReader {
   PromoDisplay();
 
   // Advances `pickGame` (1, 2, ... countAds, 1, ...) and takes every entry with
-  // that number: its text, picture and link, then picked(). An entry linking
-  // to this game itself is skipped by fetching the catalogue again.
+  // that number: its text, picture and link, then picked(). An entry whose
+  // store link names this game itself is skipped by fetching the catalogue again.
   // NOTE: when every number the rotation reaches is this game itself, the
   // refetching stops after one pass over countAds numbers, with a warning.
   // One walk takes at most kMaxEntriesPerNumber entries (a warning names the rest).
