@@ -54,7 +54,7 @@ void CrossPromo::raise_canvas() {
 }
 
 void CrossPromo::ProcessGames(const XmlNodeList& games) {
-  pick_in_rotation(pickGame, games, "name matched intersitial");
+  pick_in_rotation(pickGame, self_matches, games, "name matched intersitial");
 }
 
 void CrossPromo::picked() { start_routine(setThumb()); }
@@ -67,15 +67,19 @@ Routine CrossPromo::setThumb() {
   if (picture->failed()) log_picture_failure(*picture);
 }
 
-void CrossPromo::showKindraAds() {
-  if (!network) return;
-  if (!www || !www->is_done()) {
+bool CrossPromo::ready() const { return network && www && www->is_done() && www->picture(); }
+
+bool CrossPromo::show_if_ready() {
+  if (!network) return false;
+  std::shared_ptr<const Picture> picture = www && www->is_done() ? www->picture() : nullptr;
+  if (!picture) {
     log_line("no ads available");
-    return;
+    return false;
   }
   thisCanv->set_enabled(true);
-  imgPromo512->set_picture(www->picture());
+  imgPromo512->set_picture(std::move(picture));
   canvas_group().alpha = 1;
+  return true;
 }
 
 void CrossPromo::goPromoGame() {

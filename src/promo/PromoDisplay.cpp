@@ -11,7 +11,8 @@ namespace furrow {
 
 PromoDisplay::PromoDisplay() : CatalogueReader(Server::Promotion, "/Int_Tovalo_Apple.xml", "/Int_Tovalo_Google.xml") {}
 
-void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, const char* match_message) {
+void PromoDisplay::pick_in_rotation(double& pickGame, int& self_matches, const XmlNodeList& games,
+                                    const char* match_message) {
   pickGame = pickGame < countAds ? pickGame + 1 : 1;
   const std::string& self = world().app().app_id();
   std::size_t place = 0;
@@ -31,23 +32,18 @@ void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, 
     link = entry_text(game, "Link", place);
     if (is_this_game(link, self)) {
       log_line(match_message);
-      if (++self_matches_ < std::max(countAds, 1)) {
+      if (++self_matches < std::max(countAds, 1)) {
         start_routine(fetchGames());
       } else {
-        self_matches_ = 0;
+        self_matches = 0;
         log_warning("PROMO", type().name + " on '" + object().path() +
                                  "': every game the rotation reaches is this game itself; nothing else to promote");
       }
       return;
     }
-    self_matches_ = 0;
+    self_matches = 0;
     picked();
   }
-}
-
-void PromoDisplay::restart_fetch() {
-  self_matches_ = 0;
-  start_routine(fetchGames());
 }
 
 void PromoDisplay::log_picture_failure(const Download& picture) const {

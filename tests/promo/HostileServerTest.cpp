@@ -285,9 +285,13 @@ TEST(HostileCatalogue, PicturesThatAreBombsDamagedOrNotPicturesStayHiddenWithARe
   const std::vector<Case> cases = {
       {"a PNG claiming 3000 x 3000 pixels", png_claiming(3000, 3000), "image/png",
        "3000x3000 pixels is larger than allowed"},
-      // stb refuses sides this large as corrupt before our own limit is asked.
-      {"a PNG claiming 100000 x 100000 pixels", png_claiming(100000, 100000), "image/png", "is no picture we show"},
-      {"a PNG claiming 2^31 x 2^31 pixels", png_claiming(0x7fffffff, 0x7fffffff), "image/png", "is no picture we show"},
+      {"a PNG claiming 2049 x 2048 pixels", png_claiming(2049, 2048), "image/png",
+       "2049x2048 pixels is larger than allowed"},
+      // Sizes the decoder itself would call corrupt are still named as too large.
+      {"a PNG claiming 60000 x 60000 pixels", png_claiming(60000, 60000), "image/png",
+       "60000x60000 pixels is larger than allowed"},
+      {"a PNG claiming 2^31 x 2^31 pixels", png_claiming(0x7fffffff, 0x7fffffff), "image/png",
+       "2147483647x2147483647 pixels is larger than allowed"},
       {"a JPEG claiming 65535 x 65535 pixels", jpeg_claiming(65535, 65535), "image/jpeg",
        "65535x65535 pixels is larger than allowed"},
       {"a PNG cut in half", png.substr(0, png.size() / 2), "image/png", "damaged picture"},
@@ -313,14 +317,17 @@ TEST(HostileCatalogue, PicturesThatAreBombsDamagedOrNotPicturesStayHiddenWithARe
     } else {
       EXPECT_EQ(w.alpha("Icon"), 1.0f);
     }
-    // The interstitial asked to show such a picture comes up with an empty picture widget.
-    ASSERT_TRUE(w.until(
-        [&] {
-          w.f.get<CrossPromo>("PromoCanvas/Promo").showKindraAds();
-          return w.alpha("PromoCanvas/Promo") == 1.0f;
-        },
-        5));
-    EXPECT_EQ(w.picture("PromoCanvas/Promo/_promo512") == nullptr, c.why != nullptr);
+    // The interstitial shows only a game whose picture it can show.
+    CrossPromo& promo = w.f.get<CrossPromo>("PromoCanvas/Promo");
+    if (c.why) {
+      w.settle();
+      EXPECT_FALSE(promo.show_if_ready());
+      EXPECT_EQ(w.alpha("PromoCanvas/Promo"), 0.0f);
+    } else {
+      ASSERT_TRUE(w.until([&] { return promo.show_if_ready(); }, 5));
+      EXPECT_EQ(w.alpha("PromoCanvas/Promo"), 1.0f);
+      EXPECT_NE(w.picture("PromoCanvas/Promo/_promo512"), nullptr);
+    }
   }
 }
 

@@ -156,7 +156,7 @@ TEST(PromoErrors, EachClassLogsItsOwnPrefixBeforeTheDownloadError) {
     const char* prefix;
   };
   for (const Case& c : {Case{"CrossPromo", "Kindra Interstitial ERROR: "}, Case{"PromoBanner", "Kindra icon ERROR: "},
-                        Case{"PromoIcon", "ICON ERROR: "}, Case{"MerrowServerAds", "Kindra icon ERROR: "}}) {
+                        Case{"PromoIcon", "ICON ERROR: "}, Case{"MerrowServerAds", "Kindra ads switch ERROR: "}}) {
     SCOPED_TRACE(c.cls);
     AdsSwitch w;  // nothing is served: every file is missing
     nlohmann::json o = std::string(c.cls) == "CrossPromo" ? w.panel()
@@ -166,6 +166,13 @@ TEST(PromoErrors, EachClassLogsItsOwnPrefixBeforeTheDownloadError) {
     w.load({o});
     ASSERT_TRUE(w.until([&] { return w.f.log().contains(std::string(c.prefix) + "HTTP error 404"); }));
   }
+  // The banner and the switch down together: two different lines.
+  AdsSwitch w;
+  w.load({w.tile("Tile", "PromoBanner", "bannerText"), w.switch_object()});
+  ASSERT_TRUE(w.until([&] { return w.f.log().contains_text("ads switch ERROR: HTTP error 404"); }));
+  ASSERT_TRUE(w.until([&] { return w.f.log().contains("Kindra icon ERROR: HTTP error 404"); }));
+  w.settle();
+  EXPECT_EQ(w.f.log().count("Kindra icon ERROR: HTTP error 404"), 1);
 }
 
 }  // namespace

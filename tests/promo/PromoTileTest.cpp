@@ -51,5 +51,17 @@ TEST_F(PromoTiles, TwoIconsInOneSceneShowDifferentGames) {
   EXPECT_EQ(text("Banner/Text"), "Game 1") << "the banner counts on its own";
 }
 
+TEST_F(PromoTiles, TwoIconsSkippingThisGameTakeTurnsOnOneRotation) {
+  Entry self = game(1);
+  self.link = std::string("market://details?id=") + kThisGame;
+  serve_catalogue("2", {self, game(2)});
+  load({icon("Left"), icon("Right")});
+  ASSERT_TRUE(until([&] { return alpha("Left") == 1.0f && alpha("Right") == 1.0f; }))
+      << "neither icon stays hidden for good";
+  EXPECT_EQ(text("Left/Text"), "Game 2");
+  EXPECT_EQ(text("Right/Text"), "Game 2");
+  EXPECT_FALSE(f.log().contains_text("nothing else to promote"));
+}
+
 }  // namespace
 }  // namespace furrow::testing

@@ -42,6 +42,7 @@ class PromoWorld {
     PromoBanner::pickGame = 0;
     PromoIcon::pickGame = 0;
     MerrowServerAds::pickGame = 0;
+    CrossPromo::self_matches = PromoBanner::self_matches = PromoIcon::self_matches = 0;
     f.app().settings().app_id = kThisGame;
     f.app().settings().platform = PlatformKind::Other;
     f.app().set_url_opener([this](const std::string& url) { opened.push_back(url); });
