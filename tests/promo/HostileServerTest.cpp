@@ -94,12 +94,15 @@ TEST(HostileCatalogue, HostileFilesAreReadSafelyOrRefusedWithAReason) {
   };
   const std::vector<ContentCase> cases = {
       {"entities that expand a billion times", [&](PromoWorld& w) { return billion_laughs() + one_game("&l9;")(w); },
-       nullptr, "&l9;"},
+       "not an XML document: line 1, column 1: a document type declaration (<!DOCTYPE ...>) is not accepted", nullptr},
       {"an external entity naming a local file",
        [&](PromoWorld& w) {
          return "<!DOCTYPE games [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + one_game("&x;")(w);
        },
-       nullptr, "&x;"},
+       "a document type declaration (<!DOCTYPE ...>) is not accepted", nullptr},
+      {"an internal entity as a game's title",
+       [&](PromoWorld& w) { return "<!DOCTYPE games [<!ENTITY d \"Dairy Valley\">]>" + one_game("&d;")(w); },
+       "a document type declaration (<!DOCTYPE ...>) is not accepted", nullptr},
       {"text nested half a million elements deep", [&](PromoWorld& w) { return one_game(nested(500000, "Deep"))(w); },
        nullptr, "Deep"},
       {"a document nested half a million elements deep",
