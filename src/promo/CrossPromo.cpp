@@ -60,7 +60,7 @@ void CrossPromo::ProcessGames(const XmlNodeList& games) {
 void CrossPromo::picked() { start_routine(setThumb()); }
 
 Routine CrossPromo::setThumb() {
-  std::shared_ptr<Download> picture = http_get(world(), thumbURL);
+  std::shared_ptr<Download> picture = http_get(world(), thumbURL, Body::Picture);
   www = picture;
   txtTitle->set_text(promoText);
   co_await picture->done();

@@ -145,10 +145,17 @@ bool walk_png_chunks(const std::uint8_t* bytes, std::size_t size, std::vector<st
   return true;
 }
 
-// The size a PNG's header or a JPEG's frame header declares, read before the
-// decoder is asked: it refuses some huge sizes as corrupt, and a picture too
-// large for us is to be reported as such. {0, 0} when none is found.
-std::pair<std::uint32_t, std::uint32_t> declared_size(const std::uint8_t* bytes, std::size_t size) {
+thread_local std::size_t decoded_here = 0;
+
+std::string too_large(std::uint64_t w, std::uint64_t h) {
+  return "picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than allowed";
+}
+
+}  // namespace
+
+// Read before the decoder is asked: it refuses some huge sizes as corrupt, and a
+// picture too large for us is to be reported as such.
+std::pair<std::uint32_t, std::uint32_t> declared_picture_size(const std::uint8_t* bytes, std::size_t size) {
   if (is_png(bytes, size)) {
     if (size >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0)
       return {big_endian32(bytes + 16), big_endian32(bytes + 20)};
@@ -171,11 +178,7 @@ std::pair<std::uint32_t, std::uint32_t> declared_size(const std::uint8_t* bytes,
   return {0, 0};
 }
 
-std::string too_large(std::uint64_t w, std::uint64_t h) {
-  return "picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than allowed";
-}
-
-}  // namespace
+std::size_t pictures_decoded_on_this_thread() { return decoded_here; }
 
 std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::size_t size, std::string& why,
                                               std::size_t max_pixels) {
@@ -200,7 +203,7 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
     return nullptr;
   }
   // Read the header first so that a huge picture is refused before it is decoded.
-  if (auto [dw, dh] = declared_size(bytes, size); std::uint64_t{dw} * dh > max_pixels) {
+  if (auto [dw, dh] = declared_picture_size(bytes, size); std::uint64_t{dw} * dh > max_pixels) {
     why = too_large(dw, dh);
     return nullptr;
   }
@@ -213,6 +216,7 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
     why = too_large(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
     return nullptr;
   }
+  ++decoded_here;
   unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &comp, 4);
   if (!data) {
     why = std::string("damaged picture (") + stbi_failure_reason() + ")";
