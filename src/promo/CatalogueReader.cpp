@@ -1,5 +1,7 @@
 #include "promo/CatalogueReader.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/net/Http.h"
@@ -48,6 +50,21 @@ std::string entry_text(const XmlNode& game, const char* child, std::size_t place
   XmlNode c = game.child(child);
   if (!c) throw CatalogueError("game element " + std::to_string(place) + " has no " + child);
   return c.text();
+}
+
+bool cut_for_screen(std::string& text, std::size_t max_characters) {
+  auto starts_character = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  std::size_t characters = 0, keep = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!starts_character(text[i])) continue;
+    if (characters == max_characters - std::min<std::size_t>(3, max_characters)) keep = i;
+    if (++characters > max_characters) {
+      text.resize(keep);
+      text += std::string(std::min<std::size_t>(3, max_characters), '.');
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string_view link_store_id(std::string_view link) {

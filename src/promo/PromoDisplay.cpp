@@ -28,6 +28,10 @@ void PromoDisplay::pick_in_rotation(double& pickGame, int& self_matches, const X
       return;
     }
     promoText = entry_text(game, "promoText", place);
+    if (const std::size_t length = promoText.size(); cut_for_screen(promoText))
+      log_warning("PROMO", type().name + " on '" + object().path() + "': " + catalogue_address() + ": game element " +
+                               std::to_string(place) + ": its promoText of " + std::to_string(length) +
+                               " bytes is cut to " + std::to_string(kMaxShownCharacters) + " characters");
     thumbURL = entry_text(game, "thumbURL", place);
     link = entry_text(game, "Link", place);
     if (is_this_game(link, self)) {

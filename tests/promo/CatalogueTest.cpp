@@ -92,6 +92,32 @@ TEST_F(Catalogue, TheRunningGamesOwnEntryIsSkippedByFetchingAgain) {
   EXPECT_FALSE(f.log().contains("starting thumb setting : " + server.url("/thumbs/1.png")));
 }
 
+TEST(CatalogueText, ATextPastWhatAScreenLineShowsIsCutAtACharacterWithAnEllipsis) {
+  std::string e_acute = "\xc3\xa9";
+  auto times = [](const std::string& s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string text;
+    std::string shown;
+    bool cut;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "", false},
+           {times("a", 120), times("a", 120), false},
+           {times("a", 121), times("a", 117) + "...", true},
+           {times(e_acute, 120), times(e_acute, 120), false},
+           {times(e_acute, 121), times(e_acute, 117) + "...", true},
+           {times("a", 116) + "\xe2\x82\xac\xe2\x82\xac" + times("b", 10), times("a", 116) + "\xe2\x82\xac...", true},
+       }) {
+    std::string t = c.text;
+    EXPECT_EQ(cut_for_screen(t), c.cut) << c.text.size() << " bytes";
+    EXPECT_EQ(t, c.shown);
+  }
+}
+
 TEST(CatalogueSelf, AStoreLinkIsThisGameOnlyWhenItsStoreIdIsOursExactly) {
   const std::string self = kThisGame;
   struct Case {

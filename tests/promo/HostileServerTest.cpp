@@ -130,8 +130,8 @@ TEST(HostileCatalogue, HostileFilesAreReadSafelyOrRefusedWithAReason) {
                 "<promoText>Game 1</promoText><thumbURL>" + thumb(w) + "</thumbURL><Link>l</Link></game></games>";
        },
        nullptr, "Game 1"},
-      {"a text of three megabytes", [&](PromoWorld& w) { return one_game(std::string(3u << 20, 't'))(w); }, nullptr,
-       "ttt"},
+      {"a text of three megabytes", [&](PromoWorld& w) { return one_game(std::string(3u << 20, 't'))(w); },
+       "game element 1: its promoText of 3145728 bytes is cut to 120 characters", "ttt"},
       {"a NUL byte inside the file", [&](PromoWorld& w) { return one_game("Ga" + std::string(1, '\0') + "me")(w); },
        "not an XML document", nullptr},
       {"text that is not UTF-8", [&](PromoWorld& w) { return one_game("\xff\xfe\xc3(\x80")(w); }, nullptr,

@@ -51,6 +51,21 @@ TEST_F(PromoTiles, TwoIconsInOneSceneShowDifferentGames) {
   EXPECT_EQ(text("Banner/Text"), "Game 1") << "the banner counts on its own";
 }
 
+TEST_F(PromoTiles, ATitleLongerThanAScreenLineIsCutWithAnEllipsisAndLogged) {
+  Entry long_title = game(1);
+  long_title.text = std::string(400000, 'x');
+  serve_catalogue("3", {long_title});
+  load({banner(), panel()});
+  ASSERT_TRUE(until([&] { return alpha("Banner") == 1.0f && !text("PromoCanvas/Promo/_t8t_title").empty(); }));
+  const std::string cut = std::string(kMaxShownCharacters - 3, 'x') + "...";
+  EXPECT_EQ(text("Banner/Text"), cut);
+  EXPECT_EQ(text("PromoCanvas/Promo/_t8t_title"), cut);
+  for (const char* who : {"PromoBanner on 'Banner'", "CrossPromo on 'PromoCanvas/Promo'"})
+    EXPECT_TRUE(f.log().contains_text(std::string("PROMO: warning: ") + who + ": " + server.url(kCatalogue) +
+                                      ": game element 1: its promoText of 400000 bytes is cut to 120 characters"))
+        << who;
+}
+
 TEST_F(PromoTiles, TwoIconsSkippingThisGameTakeTurnsOnOneRotation) {
   Entry self = game(1);
   self.link = std::string("market://details?id=") + kThisGame;
