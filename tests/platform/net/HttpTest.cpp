@@ -106,16 +106,16 @@ TEST_F(HttpTest, PngAndJpegBodiesDecodeAsPictures) {
 }
 
 TEST_F(HttpTest, APictureIsDecodedOnTheWorkerAndAFrameOnlyHandsItOver) {
-  server.serve("/big.png", testing::png_picture(1024, 1024), "image/png");
+  server.serve("/big.png", testing::png_picture(1024, 512), "image/png");
   const std::size_t decoded_before = pictures_decoded_on_this_thread();
   std::shared_ptr<Download> d = fetch(server.url("/big.png"), Body::Picture);
   std::shared_ptr<const Picture> p = d->picture();
   ASSERT_TRUE(p) << d->error();
   EXPECT_EQ(p->width, 1024);
-  EXPECT_EQ(p->height, 1024);
+  EXPECT_EQ(p->height, 512);
   EXPECT_EQ(pictures_decoded_on_this_thread(), decoded_before) << "no frame decoded it";
   EXPECT_TRUE(d->text().empty()) << "the encoded body is not kept beside the picture";
-  EXPECT_EQ(f.net().picture_bytes_held(), 1024u * 1024u * 4u);
+  EXPECT_EQ(f.net().picture_bytes_held(), 1024u * 512u * 4u);
 }
 
 TEST_F(HttpTest, PicturesHeldShareOneBudgetAndAPicturePastItIsRefusedWithWhy) {
