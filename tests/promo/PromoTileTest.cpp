@@ -28,12 +28,11 @@ TEST_F(PromoTiles, HiddenUntilThePictureIsCompleteThenTextAndPictureTogether) {
 }
 
 TEST_F(PromoTiles, APictureThatFailsLeavesItHidden) {
-  for (const char* body : {"", "<html>moved</html>"}) {
-    SCOPED_TRACE(*body ? "not a picture" : "missing picture");
+  for (bool as_page : {false, true}) {
+    SCOPED_TRACE(as_page ? "not a picture" : "missing picture");
     PromoWorld w;
     w.serve_catalogue("3", {game(1)});
-    if (*body) w.server.serve("/thumbs/1.png", body, "text/html");
-    else w.server.set("/thumbs/1.png", HttpTestServer::Reply::with_status(404));
+    w.break_first_picture(as_page);
     w.load({w.icon()});
     ASSERT_TRUE(w.until([&] { return w.server.hits("/thumbs/1.png") == 1; }));
     w.settle();

@@ -63,6 +63,12 @@ class PromoWorld {
     server.serve(path, xml + "</games>\n");
   }
 
+  // Game 1's picture missing (404) or, with `as_page`, a page that is no picture.
+  void break_first_picture(bool as_page) {
+    if (as_page) server.serve("/thumbs/1.png", "<html>moved</html>", "text/html");
+    else server.set("/thumbs/1.png", HttpTestServer::Reply::with_status(404));
+  }
+
   // A banner or icon: the class, its text field, a text and a picture child.
   nlohmann::json tile(const std::string& name, const std::string& cls, const std::string& text_field) const {
     return {{"name", name},
