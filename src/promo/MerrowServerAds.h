@@ -30,7 +30,8 @@ class MerrowServerAds : public CatalogueReader {
   void on_start() override;
   void on_destroy() override;
   void ProcessGames(const XmlNodeList& games) override;
-  const char* error_prefix() const override { return "Kindra icon ERROR: "; }
+  // Its own, so that an outage of both servers does not print the banner's line twice.
+  const char* error_prefix() const override { return "Kindra ads switch ERROR: "; }
 
  private:
   static inline Ref<MerrowServerAds> _instance;
