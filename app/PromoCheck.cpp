@@ -16,6 +16,7 @@
 #include "platform/net/Xml.h"
 #include "platform/ui/Picture.h"
 #include "promo/CatalogueReader.h"
+#include "promo/MerrowServerAds.h"
 #include "promo/PromoDisplay.h"
 
 namespace furrow {
@@ -237,7 +238,7 @@ class Checker {
       thumbs_.push_back(thumb.value_or(""));
       if (link) {
         e.link_opens = is_openable_url(*link);
-        e.this_game = !r_.app_id.empty() && store_id_of(*link) == r_.app_id;
+        e.this_game = !r_.app_id.empty() && is_this_game(*link, r_.app_id);
         if (link->empty()) problem(element(place) + ": the link is empty: a tap on the promotion opens nothing");
         else if (!e.link_opens)
           problem(element(place) + ": link " + in_quotes(*link) +
@@ -329,7 +330,7 @@ class Checker {
     std::map<std::string, std::vector<std::size_t>> by_game;
     for (const PromoCheckEntry& e : r_.entries) {
       if (e.link.empty()) continue;
-      std::string id = store_id_of(e.link);
+      std::string id(link_store_id(e.link));
       by_game[id.empty() ? e.link : id].push_back(e.place);
     }
     for (const auto& [game, places] : by_game)
@@ -496,28 +497,6 @@ std::string pad(const std::string& s, std::size_t width) {
 const char* yes_no(bool b) { return b ? "yes" : "no"; }
 
 }  // namespace
-
-std::string store_id_of(std::string_view link) {
-  link = link.substr(0, link.find('#'));
-  const std::size_t query = link.find('?');
-  if (query != std::string_view::npos) {
-    for (std::string_view rest = link.substr(query + 1); !rest.empty();) {
-      std::string_view pair = rest.substr(0, rest.find('&'));
-      if (pair.rfind("id=", 0) == 0) return std::string(pair.substr(3));
-      rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
-    }
-  }
-  std::string_view path = link.substr(0, query);
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  const std::size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-bool is_this_app(std::string_view bundle_id, std::string_view app_id) {
-  const std::size_t first = bundle_id.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos || app_id.empty()) return false;
-  return bundle_id.substr(first, bundle_id.find_last_not_of(" \t\r\n") - first + 1) == app_id;
-}
 
 std::string terminal_text(std::string_view text, std::size_t max_chars) {
   std::string out;

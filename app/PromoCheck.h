@@ -67,12 +67,6 @@ void print_promo_check(const PromoCheckReport& report, std::ostream& out);
 // Returns the exit status: 0 no problem, 1 problems, 2 nothing could be read.
 int run_promo_check(Host& host, const PromoCheckOptions& options, std::ostream& out, std::ostream& err);
 
-// The store id a link names: its "id" query parameter ("market://details?id=com.maker.game"),
-// else its last path segment; empty when it names none.
-std::string store_id_of(std::string_view link);
-// Whether an ads-switch entry's bundleId, blanks around it aside, is exactly app_id.
-bool is_this_app(std::string_view bundle_id, std::string_view app_id);
-
 // Outside text made safe and short for a terminal: control characters and bytes
 // that are not UTF-8 become '?', and text past max_chars is cut with an ellipsis.
 std::string terminal_text(std::string_view text, std::size_t max_chars);

@@ -57,16 +57,14 @@ std::string plain(double v) {
   return buf;
 }
 
-// The entry's identifier, blanks around it aside, is exactly this application's:
-// an application whose identifier only begins with ours is another one.
+}  // namespace
+
 bool is_this_app(std::string_view bundle, std::string_view self) {
   const std::size_t first = bundle.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos || self.empty()) return false;
   bundle = bundle.substr(first, bundle.find_last_not_of(" \t\r\n") - first + 1);
   return bundle == self;
 }
-
-}  // namespace
 
 // The counter moves on with every element and stops at countAds, so an entry
 // is found only where its position (capped at countAds) equals its id.

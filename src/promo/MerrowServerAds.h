@@ -3,12 +3,18 @@
 // text "false"). One instance lives across scene loads.
 #pragma once
 
+#include <string_view>
+
 #include <string>
 #include <vector>
 
 #include "promo/CatalogueReader.h"
 
 namespace furrow {
+
+// Whether an ads-switch entry's identifier, blanks around it aside, is exactly this
+// application's: an application whose identifier only begins with ours is another one.
+bool is_this_app(std::string_view bundle, std::string_view self);
 
 class MerrowServerAds : public CatalogueReader {
   FURROW_BEHAVIOUR(MerrowServerAds)

@@ -19,6 +19,8 @@
 #include "TestPictures.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Widgets.h"
+#include "promo/CatalogueReader.h"
+#include "promo/MerrowServerAds.h"
 #include "promo/PromoBanner.h"
 
 namespace furrow::testing {
@@ -388,7 +390,7 @@ TEST(PromoCheckText, AStoreIdIsTheLinksIdParameterElseItsLastPathSegment) {
       {"https://example.org/apps/com.maker.game/", "com.maker.game"},
       {"", ""},
   };
-  for (const auto& [link, id] : cases) EXPECT_EQ(store_id_of(link), id) << link;
+  for (const auto& [link, id] : cases) EXPECT_EQ(link_store_id(link), id) << link;
 }
 
 TEST(PromoCheckText, AnAdsSwitchEntryIsThisAppOnlyForItsWholeIdentifier) {
