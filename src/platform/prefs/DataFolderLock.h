@@ -19,7 +19,7 @@ class DataFolderLock {
  public:
   enum class Outcome {
     Taken,       // this game holds the folder now
-    InUse,       // another running game holds it (holder() names it when it could be read)
+    InUse,       // another running game holds it (`holder` is its pid when it could be read, else 0)
     Unavailable  // no lock file could be made there (why says so); nothing else holds it either
   };
 
