@@ -170,7 +170,11 @@ int main(int argc, char** argv) {
     if (data_dir.empty()) options.prefs_file = ":memory:";
   }
   furrow::Host host(options);
-  if (!host.start()) return 2;
+  if (!host.start()) {
+    // Said on the error stream too where the log is quiet (autoplay).
+    if (!host.refusal().empty() && !furrow::log_echo()) std::fprintf(stderr, "furrow: %s\n", host.refusal().c_str());
+    return 2;
+  }
   if (!(scene.empty() ? host.load_index(0) : host.load(scene))) return 2;
   if (headless && window) {
     std::fprintf(stderr, "furrow: --headless and --window exclude each other\n");

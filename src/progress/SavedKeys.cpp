@@ -6,6 +6,7 @@
 
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/vehicle/Vehicle.h"
 
 namespace furrow::progress {
 
@@ -39,6 +40,21 @@ void seed_defaults(PrefStore& prefs) {
 void apply_sound(World& world, int sound) {
   if (sound == 0) world.set_master_volume(1.0f);
   else if (sound == 1) world.set_master_volume(0.0f);
+}
+
+bool apply_control(int control) {
+  if (control < 0 || control > 2) return false;
+  // The wheel flag first, then tilt, as the settings panel sets them.
+  SteeringFlags::steering_wheel = control == 2;
+  SteeringFlags::accelerometer = control == 1;
+  return true;
+}
+
+int steering_mode() { return SteeringFlags::steering_wheel ? 2 : SteeringFlags::accelerometer ? 1 : 0; }
+
+void apply_saved_settings(World& world, PrefStore& prefs) {
+  apply_sound(world, prefs.get_int(kSound));
+  apply_control(prefs.get_int(kControl));
 }
 
 void raise_lock(PrefStore& prefs, int completed) {

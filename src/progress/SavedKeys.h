@@ -41,6 +41,16 @@ void seed_defaults(PrefStore& prefs);
 // The sound switch: 0 gives volume 1, 1 gives volume 0, other values change nothing.
 void apply_sound(World& world, int sound);
 
+// The steering mode into the vehicle package's two flags: 0 on-screen buttons,
+// 1 tilt, 2 steering wheel; other values change nothing (false).
+bool apply_control(int control);
+// The steering mode the two flags give now.
+int steering_mode();
+
+// The saved settings (Sound, Control) applied when the game starts, before any
+// scene and so before any sound plays.
+void apply_saved_settings(World& world, PrefStore& prefs);
+
 // After completing level `completed`: lock = completed + 1 when it was lower.
 void raise_lock(PrefStore& prefs, int completed);
 

@@ -243,6 +243,9 @@ bool GameWindow::screenshot(World& world, const std::string& path, int scale, st
     why = "there is no window";
     return false;
   }
+  // A screenshot may come between frames or before this frame's GUI pass (on a
+  // scene's first frame, say): lay the UI out as it stands now.
+  if (UiSystem* ui = world.service<UiSystem>()) ui->rebuild(world);
   int w = width_ * scale, h = height_ * scale;
   GLuint fbo = 0, colour = 0, depth = 0;
   glGenFramebuffers(1, &fbo);

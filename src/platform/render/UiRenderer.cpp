@@ -263,26 +263,26 @@ void UiRenderer::draw(const UiSystem& ui, int width, int height) {
       const UiElement& e = ui.elements()[i];
       if (e.alpha <= 0.001f) continue;
       float x = e.rect.x * sx, y = e.rect.y * sy, w = e.rect.width * sx, h = e.rect.height * sy;
-      if (e.image) {
-        std::shared_ptr<const Picture> pic = e.image->picture;
-        if (!pic && !e.image->picture_file.empty()) {
-          auto it = files_.find(e.image->picture_file);
+      // A widget destroyed since the list was laid out is not drawn.
+      if (const Image* image = e.image.get()) {
+        std::shared_ptr<const Picture> pic = image->picture;
+        if (!pic && !image->picture_file.empty()) {
+          auto it = files_.find(image->picture_file);
           if (it == files_.end())
-            it = files_.emplace(e.image->picture_file, load_picture ? load_picture(e.image->picture_file) : nullptr)
-                     .first;
+            it = files_.emplace(image->picture_file, load_picture ? load_picture(image->picture_file) : nullptr).first;
           pic = it->second;
         }
-        if (pic) picture(x, y, w, h, pic, faded(e.image->colour, e.alpha));
-        else rect(x, y, w, h, faded(e.image->colour, e.alpha));
+        if (pic) picture(x, y, w, h, pic, faded(image->colour, e.alpha));
+        else rect(x, y, w, h, faded(image->colour, e.alpha));
       }
-      if (e.slider) {
-        float span = e.slider->max_value - e.slider->min_value;
-        float t = span > 0 ? (e.slider->value - e.slider->min_value) / span : 0;
+      if (const Slider* slider = e.slider.get()) {
+        float span = slider->max_value - slider->min_value;
+        float t = span > 0 ? (slider->value - slider->min_value) / span : 0;
         rect(x, y, w, h, faded({0.15f, 0.15f, 0.15f, 0.8f}, e.alpha));
         rect(x + 2, y + 2, (w - 4) * std::clamp(t, 0.0f, 1.0f), h - 4, faded({0.95f, 0.75f, 0.2f, 1}, e.alpha));
       }
-      if (e.text)
-        text(e.text->text, x, y, w, h, e.text->font_size * e.scale * sy, e.text->align, faded(e.text->colour, e.alpha));
+      if (const Text* label = e.text.get())
+        text(label->text, x, y, w, h, label->font_size * e.scale * sy, label->align, faded(label->colour, e.alpha));
     }
   }
   end();
