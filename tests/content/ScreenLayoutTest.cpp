@@ -47,6 +47,7 @@ struct ScreenCase {
   const char* root;  // the screen's panel: its buttons and texts are checked
   std::string script;
   std::function<void()> then = {};  // what the script cannot do (end the mission)
+  bool over_play = false;           // a panel over play: it covers the minimap too
 };
 
 std::vector<ScreenCase> screens() {
@@ -68,9 +69,9 @@ std::vector<ScreenCase> screens() {
       {"settings", "Canvas/Setting", menu + "click Canvas/MainMenu/Settings\nwait 0.5\n"},
       {"exit_dialog", "Canvas/Exit", menu + "click Canvas/MainMenu/Exit\nwait 0.5\n"},
       {"level_hud", "HUD/Gameplay", level + "wait 5\n"},
-      {"pause", "HUD/PausePanel", level + "click HUD/Gameplay/Pause\nframes 5\n"},
-      {"complete", "HUD/CompletePanel", level, end_mission(true)},
-      {"failed", "HUD/FailedPanel", level, end_mission(false)},
+      {"pause", "HUD/PausePanel", level + "click HUD/Gameplay/Pause\nframes 5\n", {}, true},
+      {"complete", "HUD/CompletePanel", level, end_mission(true), true},
+      {"failed", "HUD/FailedPanel", level, end_mission(false), true},
       {"bus_hud", "UI/HUD", menu + "click Canvas/MainMenu/BusRoute\nwait 2\nexpect scene BusRoute\n"},
   };
 }
@@ -163,6 +164,15 @@ class Shot {
       }
     return all ? static_cast<double>(differ) / static_cast<double>(all) : 0;
   }
+  // Mean of red, green and blue at the middle of `r`.
+  double brightness(const Rect& r) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = static_cast<int>(r.y + r.height * 0.4f); y < static_cast<int>(r.y + r.height * 0.6f); ++y)
+      for (int x = static_cast<int>(r.x + r.width * 0.4f); x < static_cast<int>(r.x + r.width * 0.6f); ++x, ++n)
+        sum += at(x, y, 0) + at(x, y, 1) + at(x, y, 2);
+    return n ? sum / (3.0 * n) : 0;
+  }
 
  private:
   std::shared_ptr<const Picture> pic_;
@@ -232,6 +242,25 @@ TEST_F(ScreenLayout, NothingToReadOrPressLiesUnderTheBannerOrAnotherOverlayAtSix
       Shot a(with), b(without);
       ASSERT_TRUE(a.ok(w, h));
       ASSERT_TRUE(b.ok(w, h));
+      if (screen.over_play) {
+        // The minimap belongs to play: the panel's veil dims it like the rest of the farm.
+        auto boxes = overlay_boxes(world, w, h);
+        auto map = std::find_if(boxes.begin(), boxes.end(),
+                                [](const OverlayBox& o) { return o.kind == OverlayBox::Kind::Minimap; });
+        ASSERT_NE(map, boxes.end()) << "the level shows its minimap";
+        install_overlays(window);
+        root->set_active(false);
+        game.host->step();
+        fs::path open = dir / (base + "_no_panel.png");
+        ASSERT_TRUE(window.screenshot(world, open.string(), 1, why)) << why;
+        root->set_active(true);
+        game.host->step();
+        window.draw_underlay = nullptr;
+        window.draw_overlay = nullptr;
+        Shot c(open);
+        ASSERT_TRUE(c.ok(w, h));
+        EXPECT_LT(a.brightness(map->rect), 0.8 * c.brightness(map->rect)) << "the panel covers the minimap";
+      }
       for (const OverlayBox& box : overlay_boxes(world, w, h)) {
         if (box.kind != OverlayBox::Kind::Banner) continue;
         EXPECT_GT(a.difference(b, box.rect), 0.5) << "the " << box.label << " is drawn";
