@@ -101,7 +101,7 @@ bool must_see(const UiElement& e) {
 }
 
 // An image that hides what lies under it (a dimming veil, as on a locked level, does not).
-bool opaque(const UiElement& e) { return e.image && e.image->colour.a * e.alpha >= 0.6f; }
+bool opaque(const UiElement& e) { return e.image && e.image->colour.a * e.alpha >= 0.75f; }
 
 // The drawing list, bottom first.
 std::vector<const UiElement*> drawn(const UiSystem& ui) {
