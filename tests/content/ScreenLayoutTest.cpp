@@ -69,6 +69,9 @@ std::vector<ScreenCase> screens() {
       {"settings", "Canvas/Setting", menu + "click Canvas/MainMenu/Settings\nwait 0.5\n"},
       {"exit_dialog", "Canvas/Exit", menu + "click Canvas/MainMenu/Exit\nwait 0.5\n"},
       {"level_hud", "HUD/Gameplay", level + "wait 5\n"},
+      {"level_hud_on_foot", "HUD/Gameplay",
+       "set pref lock 1\n" + ladder + "tap Canvas/LevelSelection/Level1\nwait 0.5\nexpect scene gameplay\nwait 6\n" +
+           "expect active HUD/Gameplay/Foot yes\n"},
       {"pause", "HUD/PausePanel", level + "click HUD/Gameplay/Pause\nframes 5\n", {}, true},
       {"complete", "HUD/CompletePanel", level, end_mission(true), true},
       {"failed", "HUD/FailedPanel", level, end_mission(false), true},
