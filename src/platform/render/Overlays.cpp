@@ -1,6 +1,7 @@
 #include "platform/render/Overlays.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/adclients/AdClients.h"
 #include "platform/adclients/AdMobClient.h"
@@ -50,12 +51,12 @@ std::optional<Rect> minimap_box(World& world, int width) {
 
 }  // namespace
 
-std::vector<OverlayBox> overlay_boxes(World& world, int width, int height) {
-  std::vector<OverlayBox> boxes;
+void overlay_boxes(World& world, int width, int height, std::vector<OverlayBox>& boxes) {
+  boxes.clear();
   if (std::optional<Rect> map = minimap_box(world, width))
     boxes.push_back({OverlayBox::Kind::Minimap, *map, false, "minimap"});
   AdClients* ads = world.service<AdClients>();
-  if (!ads) return boxes;
+  if (!ads) return;
   for (const auto& v : ads->admob().views())
     if (v->visible())
       boxes.push_back({OverlayBox::Kind::Banner, banner_box(v->size(), v->position(), width, height), true,
@@ -68,6 +69,11 @@ std::vector<OverlayBox> overlay_boxes(World& world, int width, int height) {
   if (!ads->overlays().empty())
     boxes.push_back({OverlayBox::Kind::FullScreenAd, Rect{0, 0, static_cast<float>(width), static_cast<float>(height)},
                      true, "full-screen ad"});
+}
+
+std::vector<OverlayBox> overlay_boxes(World& world, int width, int height) {
+  std::vector<OverlayBox> boxes;
+  overlay_boxes(world, width, height, boxes);
   return boxes;
 }
 
@@ -94,7 +100,10 @@ void draw_minimap(World& world, UiRenderer& ui, int width, int /*height*/) {
 }
 
 void draw_ads(World& world, UiRenderer& ui, int width, int height) {
-  for (const OverlayBox& box : overlay_boxes(world, width, height)) {
+  // NOTE: drawn on the main thread only; the list keeps its room from frame to frame.
+  static std::vector<OverlayBox> boxes;
+  overlay_boxes(world, width, height, boxes);
+  for (const OverlayBox& box : boxes) {
     if (box.kind == OverlayBox::Kind::Banner) strip(ui, box.rect, box.label);
     if (box.kind != OverlayBox::Kind::FullScreenAd) continue;
     const AdOverlay& o = world.service<AdClients>()->overlays().back();

@@ -26,6 +26,8 @@ struct OverlayBox {
 
 // The overlays that show now on a screen of width x height pixels, in drawing order.
 std::vector<OverlayBox> overlay_boxes(World& world, int width, int height);
+// The same into `out` (emptied first), so that drawing every frame reuses one list.
+void overlay_boxes(World& world, int width, int height, std::vector<OverlayBox>& out);
 
 // The minimap: a square in the top-right corner, centred on the controller's
 // player, with a dot for every marker whose flag is on.
