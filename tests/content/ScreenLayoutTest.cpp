@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Autopilot.h"
 #include "MenusGame.h"
 #include "VirtualDisplay.h"
 #include "gameplay/gameplaycontroller.h"
@@ -40,6 +41,10 @@ constexpr float kBannerStrip = 50;
 constexpr const char* kToMenu = "frames 2\nclick Canvas/PrivacyPolicy/Dialog/Continue\nwait 1\n";
 constexpr const char* kToShop = "click Canvas/MainMenu/Play\nwait 1\n";
 constexpr const char* kToLadder = "click Canvas/VehicalSelection/Play\nwait 1\n";
+// Level 2 lost in the pond, as lose_by_hazard.play plays it.
+constexpr const char* kToPond =
+    "wait 2\ndrive-to Levels/L2/Pond 30\nwait 2.2\nexpect active HUD/FailedPanel yes\n"
+    "expect text HUD/FailedPanel/Reason \"The tractor drove into the pond.\"\n";
 constexpr const char* kToLevel = "tap Canvas/LevelSelection/Level0\nwait 0.5\nexpect scene gameplay\nwait 1\n";
 
 struct ScreenCase {
@@ -52,13 +57,7 @@ struct ScreenCase {
 
 std::vector<ScreenCase> screens() {
   std::string menu = kToMenu, shop = menu + kToShop, ladder = shop + kToLadder, level = ladder + kToLevel;
-  auto end_mission = [](bool complete) {
-    return [complete] {
-      gameplaycontroller& gc = *gameplaycontroller::instance;
-      if (complete) gc.MissionCompleteFun();
-      else gc.MissionFailedFun(gameplaycontroller::kTimeUpReason);
-    };
-  };
+  auto complete = [] { gameplaycontroller::instance->MissionCompleteFun(); };
   return {
       {"gate", "Canvas/PrivacyPolicy", "frames 2\n"},
       {"menu", "Canvas/MainMenu", menu},
@@ -73,8 +72,12 @@ std::vector<ScreenCase> screens() {
        "set pref lock 1\n" + ladder + "tap Canvas/LevelSelection/Level1\nwait 0.5\nexpect scene gameplay\nwait 6\n" +
            "expect active HUD/Gameplay/Foot yes\n"},
       {"pause", "HUD/PausePanel", level + "click HUD/Gameplay/Pause\nframes 5\n", {}, true},
-      {"complete", "HUD/CompletePanel", level, end_mission(true), true},
-      {"failed", "HUD/FailedPanel", level, end_mission(false), true},
+      {"complete", "HUD/CompletePanel", level, complete, true},
+      {"failed",
+       "HUD/FailedPanel",
+       "set pref lock 2\n" + ladder + "tap Canvas/LevelSelection/Level2\nwait 0.5\nexpect scene gameplay\n" + kToPond,
+       {},
+       true},
       {"bus_hud", "UI/HUD", menu + "click Canvas/MainMenu/BusRoute\nwait 2\nexpect scene BusRoute\n"},
   };
 }
@@ -115,7 +118,8 @@ std::vector<const UiElement*> drawn(const UiSystem& ui) {
 }
 
 // The rectangles' verdict: each fault as a line.
-std::vector<std::string> layout_faults(World& world, const SceneObject& root, int width, int height) {
+std::vector<std::string> layout_faults(World& world, const SceneObject& root, int width, int height,
+                                       const UiRenderer& font) {
   UiSystem& ui = *world.service<UiSystem>();
   ui.rebuild(world);
   std::vector<OverlayBox> over;
@@ -129,6 +133,13 @@ std::vector<std::string> layout_faults(World& world, const SceneObject& root, in
     if (!inside(*e.object, root) || !must_see(e)) continue;
     std::string who = "'" + e.object->path() + "' at " + describe(e.rect);
     if (overlap(e.rect, strip)) faults.push_back(who + " lies in the banner's strip");
+    if (e.text && !e.text->text.empty()) {
+      float px = e.text->font_size * e.scale;
+      float drawn_width = font.text_width(e.text->text, px);
+      if (drawn_width > e.rect.width + 1 || px > e.rect.height + 1)
+        faults.push_back(who + " is too small for its text \"" + e.text->text + "\" (" + std::to_string(drawn_width) +
+                         " x " + std::to_string(px) + ")");
+    }
     for (const OverlayBox& b : over)
       if (overlap(e.rect, b.rect)) faults.push_back(who + " lies under the " + b.label);
     for (std::size_t j = i + 1; j < list.size(); ++j) {
@@ -197,7 +208,8 @@ TEST_F(ScreenLayout, NothingToReadOrPressLiesUnderTheBannerOrAnotherOverlayAtSix
     SCOPED_TRACE(screen.name);
     MenusGame game;
     ASSERT_TRUE(game.host->load_index(0));
-    ScriptRunner runner(*game.host);
+    PlayerAutopilot autopilot;  // drives into the pond for the failed panel
+    ScriptRunner runner(*game.host, &autopilot);
     ScriptResult r = MenusGame::play(screen.script, runner);
     ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.expectation << "\n  seen: " << r.seen;
     World& world = game.host->world();
@@ -233,7 +245,7 @@ TEST_F(ScreenLayout, NothingToReadOrPressLiesUnderTheBannerOrAnotherOverlayAtSix
       install_overlays(window);
       game.host->run_frames(3);  // laid out for this size
       std::string faults;
-      for (const std::string& fault : layout_faults(world, *root, w, h)) faults += "\n  " + fault;
+      for (const std::string& fault : layout_faults(world, *root, w, h, window.ui())) faults += "\n  " + fault;
       EXPECT_EQ(faults, "");
 
       std::string base = std::string(screen.name) + "_" + std::to_string(w) + "x" + std::to_string(h);

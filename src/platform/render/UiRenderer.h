@@ -33,6 +33,8 @@ class UiRenderer {
   void picture(float x, float y, float w, float h, const std::shared_ptr<const Picture>& p, Colour tint);
   // align: 0 left, 1 centre, 2 right, within [x, x + w]; the text is centred vertically in [y, y + h].
   void text(const std::string& utf8, float x, float y, float w, float h, float px, int align, Colour c);
+  // How wide `text` draws at a size of `px` pixels.
+  float text_width(const std::string& utf8, float px) const;
   void end();
 
   // Reads a picture named by a scene (Image.picture_file); nullptr when it can't.
@@ -45,7 +47,6 @@ class UiRenderer {
  private:
   void flush();
   unsigned texture_for(const std::shared_ptr<const Picture>& p);
-  float text_width(const std::string& utf8, float px) const;
 
   unsigned program_ = 0, vao_ = 0, vbo_ = 0, font_tex_ = 0, white_tex_ = 0;
   int u_proj_ = -1;
