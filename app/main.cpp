@@ -191,13 +191,7 @@ int main(int argc, char** argv) {
       if (window) return 2;
       windowed = false;
     } else {
-      game_window.draw_overlay = [](furrow::World& w, furrow::UiRenderer& ui, int width, int height) {
-        furrow::draw_minimap(w, ui, width, height);
-        furrow::draw_ads(w, ui, width, height);
-      };
-      game_window.on_click = [&game_window](furrow::World& w, float x, float y) {
-        return furrow::click_ads(w, x, y, game_window.width(), game_window.height());
-      };
+      furrow::install_overlays(game_window);
       if (!host.systems().audio.open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
       // Taps on store links, the privacy policy and the social link open in the desktop's browser.
       host.app().set_url_opener([](const std::string& url) { furrow::open_with_desktop(url); });

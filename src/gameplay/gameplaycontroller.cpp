@@ -1,5 +1,6 @@
 #include "gameplay/gameplaycontroller.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -39,6 +40,8 @@ void gameplaycontroller::reflect(Reflector<gameplaycontroller>& r) {
       .field("TimeTxt", &gameplaycontroller::TimeTxt)
       .field("missionText", &gameplaycontroller::missionText)
       .field("SLLI", &gameplaycontroller::SLLI)
+      .field("TimeLeftTxt", &gameplaycontroller::TimeLeftTxt)
+      .field("FailReasonTxt", &gameplaycontroller::FailReasonTxt)
       .field("missionInstructions", &gameplaycontroller::missionInstructions)
       .field("MissionCompete", &gameplaycontroller::MissionCompete)
       .field("CheckpointCounter", &gameplaycontroller::CheckpointCounter)
@@ -50,7 +53,7 @@ void gameplaycontroller::reflect(Reflector<gameplaycontroller>& r) {
       .field("GameOverbool", &gameplaycontroller::GameOverbool)
       .field("targetValue", &gameplaycontroller::targetValue)
       .operation("MissionCompleteFun", &gameplaycontroller::MissionCompleteFun)
-      .operation("MissionFailedFun", &gameplaycontroller::MissionFailedFun)
+      .operation("MissionFailedFun", static_cast<void (gameplaycontroller::*)()>(&gameplaycontroller::MissionFailedFun))
       .operation("UpdateMarker", &gameplaycontroller::UpdateMarker)
       .operation("StopTimerCoroutine", &gameplaycontroller::StopTimerCoroutine)
       .operation("OnClickPause", &gameplaycontroller::OnClickPause)
@@ -121,6 +124,12 @@ std::string gameplaycontroller::format_00(float seconds) {
   return v < 0 ? "-" + digits : digits;
 }
 
+std::string gameplaycontroller::format_time_left(float seconds) {
+  long v = std::max(0L, std::lround(seconds));
+  std::string s = std::to_string(v % 60);
+  return "Time left " + std::to_string(v / 60) + ":" + (s.size() < 2 ? "0" + s : s);
+}
+
 void gameplaycontroller::on_start() {
   if (!instance) {
     instance = Ref<gameplaycontroller>(this);
@@ -187,7 +196,7 @@ Routine gameplaycontroller::TimerCoroutine() {
     TimeTxt->set_text(format_00(TimeCounter));
   }
   GameOverbool = true;
-  MissionFailedFun();
+  MissionFailedFun(kTimeUpReason);
 }
 
 void gameplaycontroller::StopTimerCoroutine() { stop_routine(timer_); }
@@ -200,11 +209,15 @@ void gameplaycontroller::MissionCompleteFun() {
   world().set_time_scale(kFrozenTimeScale);
   missionCompletepanal->set_active(true);
   AudioSource::play(CompleteSound);
+  if (TimeLeftTxt) TimeLeftTxt->set_text(format_time_left(TimeCounter));
   progress::raise_lock(world().prefs(), currentMission);
   show_ad(2);
 }
 
-void gameplaycontroller::MissionFailedFun() {
+void gameplaycontroller::MissionFailedFun() { MissionFailedFun({}); }
+
+void gameplaycontroller::MissionFailedFun(const std::string& reason) {
+  if (FailReasonTxt && !reason.empty()) FailReasonTxt->set_text(reason);
   world().set_time_scale(kFrozenTimeScale);
   failedpanel->set_active(true);
   AudioSource::play(FailedSound);

@@ -45,6 +45,8 @@ class gameplaycontroller : public Behaviour {
   Ref<Text> TimeTxt;
   Ref<Text> missionText;
   Ref<Slider> SLLI;
+  Ref<Text> TimeLeftTxt;    // on the complete panel: how much of the countdown was left
+  Ref<Text> FailReasonTxt;  // on the failed panel: why the mission was lost
   std::vector<std::string> missionInstructions;
   bool MissionCompete = false;
   int CheckpointCounter = 0;
@@ -61,6 +63,8 @@ class gameplaycontroller : public Behaviour {
 
   void MissionCompleteFun();
   void MissionFailedFun();
+  // The same, and the failed panel says why (the countdown ran out, which hazard was hit).
+  void MissionFailedFun(const std::string& reason);
   void UpdateMarker();
   void StopTimerCoroutine();
 
@@ -78,6 +82,10 @@ class gameplaycontroller : public Behaviour {
 
   // The countdown's display: whole seconds, at least two digits (7 -> "07", 120 -> "120").
   static std::string format_00(float seconds);
+  // The complete panel's time left: minutes and seconds (65 -> "Time left 1:05").
+  static std::string format_time_left(float seconds);
+  // What the failed panel says when the countdown runs out.
+  static constexpr const char* kTimeUpReason = "Time is up!";
 
  protected:
   void on_start() override;

@@ -99,6 +99,24 @@ TEST_F(MainMenuTest, PlaySwitchesPanelsAfter0_2SecondsNotAtOnce) {
   EXPECT_FLOAT_EQ(black_alpha(), 1.0f);  // faded in over 0.1 s
 }
 
+TEST_F(MainMenuTest, PlayShowsTheOverlayWhileItFadesAndTheMenuTakesNoTapsUnderIt) {
+  f.load(menu_scene());
+  f.advance(0.5);
+  ASSERT_FALSE(f.active("Canvas/BlackScreen"));
+  ASSERT_TRUE(f.press("Canvas/MainMenu/Play"));
+  EXPECT_TRUE(f.active("Canvas/BlackScreen"));
+  f.step(3);
+  EXPECT_GT(black_alpha(), 0.0f);
+  EXPECT_LT(black_alpha(), 1.0f);
+  // A tap on the settings button while the menu fades out reaches the overlay, not the button.
+  ClickResult tap = f.click(10, 10);
+  EXPECT_EQ(tap.hit, &f.at("Canvas/BlackScreen"));
+  EXPECT_FALSE(tap.pressed);
+  f.advance(0.5);
+  EXPECT_FALSE(f.active("Canvas/Setting"));
+  EXPECT_TRUE(f.active("Canvas/VehicalSelection"));
+}
+
 TEST_F(MainMenuTest, TheExitAndSettingsDialogsZoomInOver0_2Seconds) {
   for (auto [button, panel] :
        {std::pair{"Canvas/MainMenu/Quit", "Canvas/Exit"}, std::pair{"Canvas/MainMenu/Options", "Canvas/Setting"}}) {

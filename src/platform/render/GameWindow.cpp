@@ -224,12 +224,15 @@ void GameWindow::tap(World& world, float x, float y) {
 
 void GameWindow::draw_frame(World& world, int w, int h) {
   scene_.draw(world, w, h);
-  if (UiSystem* ui = world.service<UiSystem>()) ui_.draw(*ui, w, h);
-  if (draw_overlay) {
+  auto overlay = [&](const auto& draw) {
+    if (!draw) return;
     ui_.begin(w, h);
-    draw_overlay(world, ui_, w, h);
+    draw(world, ui_, w, h);
     ui_.end();
-  }
+  };
+  overlay(draw_underlay);
+  if (UiSystem* ui = world.service<UiSystem>()) ui_.draw(*ui, w, h);
+  overlay(draw_overlay);
 }
 
 void GameWindow::draw(World& world) {

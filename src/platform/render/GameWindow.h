@@ -38,8 +38,10 @@ class GameWindow final : public FrameSystem {
   // Draws one frame at `scale` times the window size off screen and writes it as a PNG.
   bool screenshot(World& world, const std::string& path, int scale, std::string& why);
 
-  // Draws over the user interface (ad overlays, the minimap), and hears clicks first
-  // (window pixels; true when the click was taken, so the user interface does not get it).
+  // Draws between the scene and the user interface (the minimap), over the user
+  // interface (ad overlays), and hears clicks first (window pixels; true when the
+  // click was taken, so the user interface does not get it).
+  std::function<void(World&, UiRenderer&, int width, int height)> draw_underlay;
   std::function<void(World&, UiRenderer&, int width, int height)> draw_overlay;
   std::function<bool(World&, float x, float y)> on_click;
 

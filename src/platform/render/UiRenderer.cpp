@@ -237,6 +237,16 @@ const UiRenderer::TextLayout& UiRenderer::layout_of(const std::string& s) {
   return it->second;
 }
 
+float UiRenderer::text_width(const std::string& s, float px) const {
+  float pen = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned cp = next_code_point(s, i);
+    if (cp < static_cast<unsigned>(kFirst) || cp >= static_cast<unsigned>(kFirst + kCount)) cp = '?';
+    pen += glyphs_[cp - kFirst].advance;
+  }
+  return pen * px / kBakePx;
+}
+
 void UiRenderer::text(const std::string& s, float x, float y, float w, float h, float px, int align, Colour c) {
   if (s.empty() || px <= 0) return;
   if (bound_ != font_tex_) {

@@ -35,6 +35,8 @@ class UiRenderer {
   void picture(float x, float y, float w, float h, const std::shared_ptr<const Picture>& p, Colour tint);
   // align: 0 left, 1 centre, 2 right, within [x, x + w]; the text is centred vertically in [y, y + h].
   void text(const std::string& utf8, float x, float y, float w, float h, float px, int align, Colour c);
+  // How wide `text` draws at a size of `px` pixels.
+  float text_width(const std::string& utf8, float px) const;
   void end();
 
   // Texts laid out so far: a text is laid out once while it is drawn unchanged.
