@@ -89,8 +89,7 @@ const char* subcommand_name(Subcommand s) {
 }  // namespace
 
 std::string contradiction(const CommandLine& c) {
-  // What each option asks of the run. --headless is left out of the second table:
-  // a studio tool never opens a window, so it holds there.
+  // Pairs of options that ask the one run for two different things.
   const bool script = !c.script_file.empty();
   const std::tuple<const char*, bool, const char*, bool> pairs[] = {
       {"--headless", c.headless, "--window", c.window},        {"--autoplay", c.autoplay, "--script", script},
@@ -101,7 +100,9 @@ std::string contradiction(const CommandLine& c) {
     if (has_a && has_b) return std::string(a) + " and " + b + " exclude each other";
   if (c.subcommand == Subcommand::None) return {};
   // A studio tool plays no game: the options that ask for play, a window or the
-  // frame statistics would be dropped without a word.
+  // frame statistics would be dropped without a word. --headless holds there (a tool
+  // opens no window), and the options that only set where things come from (the
+  // folders, the fill, the servers) are left to the tools that read them.
   const std::tuple<const char*, bool> game_only[] = {
       {"--window", c.window},        {"--autoplay", c.autoplay},   {"--script", script},
       {"--scene", !c.scene.empty()}, {"--frames", c.frames_given}, {"--stats", c.stats},
