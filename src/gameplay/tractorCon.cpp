@@ -18,7 +18,7 @@ void tractorCon::reflect(Reflector<tractorCon>& r) {
   r.field("RBB", &tractorCon::RBB)
       .field("gpc", &tractorCon::gpc)
       .field("ParticlesGrains", &tractorCon::ParticlesGrains)
-      .field("QuadGrains", &tractorCon::QuadGrains)
+      .field("QuadGrains", &tractorCon::QuadGrains, Required)
       .field("Arrow", &tractorCon::Arrow)
       .field("cylinder", &tractorCon::cylinder)
       .field("wheatDropCamera", &tractorCon::wheatDropCamera)
