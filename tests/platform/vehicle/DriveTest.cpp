@@ -276,7 +276,8 @@ TEST(VehicleDrive, TheWheelsTurnWithTheDistanceRolledAndTheFrontOnesWithTheSteer
   // The wheels follow the speed frame by frame, the position is stepped: within a physics step's travel.
   const float expected = std::remainder(distance / 0.6f * kRadToDeg, 360.0f);
   EXPECT_NEAR(std::remainder(roll_of("Rear") - expected, 360.0f), 0.0f, 10.0f);
-  EXPECT_NEAR(roll_of("Front"), roll_of("Rear"), 0.01f);
+  // Each wheel rolls over its own bit of ground: as the body pitches under the engine the axles part by a hair.
+  EXPECT_NEAR(roll_of("Front"), roll_of("Rear"), 0.5f);
   EXPECT_NEAR(axle_of("Front").z, 0.0f, 1e-3f) << "straight ahead";
 
   hold(f, "Right");
