@@ -67,6 +67,7 @@ void VehicleController::reflect(Reflector<VehicleController>& r) {
       .field("suspension_stiffness", &VehicleController::suspension_stiffness)
       .field("suspension_damping", &VehicleController::suspension_damping)
       .field("grip", &VehicleController::grip)
+      .field("cornering_grip", &VehicleController::cornering_grip)
       .field("roll_influence", &VehicleController::roll_influence)
       .field("wheels", &VehicleController::wheels)
       .field("steered_wheels", &VehicleController::steered_wheels)
@@ -93,7 +94,8 @@ void VehicleController::on_enable() {
 void VehicleController::mount_wheels() {
   const Collider* chassis = nullptr;
   for (const auto& comp : object().components())
-    if (const auto* c = dynamic_cast<const Collider*>(comp.get()); c && !c->is_trigger && c->shape == ColliderShape::Box) {
+    if (const auto* c = dynamic_cast<const Collider*>(comp.get());
+        c && !c->is_trigger && c->shape == ColliderShape::Box) {
       chassis = c;
       break;
     }
@@ -122,8 +124,7 @@ void VehicleController::mount_wheels() {
   const float half_base = 0.5f * std::max(wheelbase, 0.1f);
   std::vector<WheelSpec> specs;
   for (float z : {half_base, -half_base})
-    for (float x : {-half_track, half_track})
-      specs.push_back({{centre.x + x, mount_y, centre.z + z}, radius, z > 0});
+    for (float x : {-half_track, half_track}) specs.push_back({{centre.x + x, mount_y, centre.z + z}, radius, z > 0});
   body_->set_wheels(std::move(specs), tuning);
 }
 
@@ -204,6 +205,22 @@ void VehicleController::on_physics_step() {
   const float angle = steer_ * lock;
   steer_angle_ = full > 0 ? angle / full : 0.0f;
   body_->drive_wheels(push * motor_force, brake_newtons, angle);
+
+  // The turn: the body yaws as a bicycle on its wheelbase would at this speed and steering, and the sideways
+  // speed is pulled towards that of a body turning about its rear axle (half a wheelbase behind the centre),
+  // so the vehicle answers its steering at once and its tail does not swing out. The springs, pitch, roll,
+  // engine and brakes stay with the wheels.
+  const Transform& t = transform();
+  const Vec3 right = t.right(), up = t.up();
+  const Vec3 v = body_->velocity();
+  const float vs = dot(v, right);
+  const float base = std::max(wheelbase, 0.1f);
+  const float yaw_rate = vf * std::tan(angle) / base;
+  const float side_target = yaw_rate * base * 0.5f;
+  const float side = side_target + (vs - side_target) / (1.0f + std::max(0.0f, cornering_grip) * dt);
+  const Vec3 w = body_->angular_velocity();
+  body_->set_velocity(v + right * (side - vs));
+  body_->set_angular_velocity(w - up * dot(w, up) + up * yaw_rate);
 }
 
 // ---- FollowCamera ----

@@ -76,8 +76,9 @@ class VehicleController : public Behaviour {
   float suspension_travel = 0.25f;
   float suspension_stiffness = 30.0f;
   float suspension_damping = 0.5f;
-  float grip = 1.2f;  // the tyres' most pull, as a share of the load on them
+  float grip = 3.0f;  // the tyres' most pull, as a share of the load on them
   float roll_influence = 0.2f;
+  float cornering_grip = 10.0f;  // sideways slip taken away, per second
 
   // The wheels' objects: `wheels` turn with the distance rolled, `steered_wheels` also turn with the steering.
   // NOTE: a wheel turns about its parent's x axis (the axle) and, when steered, about its parent's y axis, from
@@ -91,10 +92,10 @@ class VehicleController : public Behaviour {
   static inline float wheel = 0.0f;
 
   void set_player_control(bool on) { player_control = on; }
-  float speed() const;                            // signed forward speed, m/s
+  float speed() const;                             // signed forward speed, m/s
   float steering() const { return steer_angle_; }  // the front wheels' angle now, -1..1 of max_steer_angle
   float throttle() const { return throttle_; }     // how hard the engine pushes now, 0..1 of motor_force
-  float wheel_roll() const;  // how far the first wheel has turned, degrees (within one turn)
+  float wheel_roll() const;                        // how far the first wheel has turned, degrees (within one turn)
 
  protected:
   void on_enable() override;
