@@ -99,14 +99,11 @@ void VehicleController::mount_wheels() {
       chassis = c;
       break;
     }
+  // Without one (a figure that only needs to be moved) the wheels sit about the object's origin.
   Vec3 centre{}, size{2, 1.5f, 4};
   if (chassis) {
     centre = chassis->center;
     size = chassis->size;
-  } else {
-    log_error("VEHICLE", "VehicleController on '" + object().path() +
-                             "' finds no solid box collider on its object for a chassis; its wheels sit about the "
-                             "object's origin");
   }
   WheelTuning tuning;
   tuning.rest_length = suspension_rest;

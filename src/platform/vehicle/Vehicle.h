@@ -45,7 +45,8 @@ class DrivingButton : public Behaviour {
 // NOTE: the body rides on four wheels cast as rays to the ground (see RigidBody::set_wheels), two axles
 // `wheelbase` apart about the chassis collider's centre, `track` apart side to side (0: the chassis collider's
 // width less 0.4 m), placed so that at rest the chassis collider's bottom rides `ground_clearance` above flat
-// ground. The chassis collider is the first solid box collider on the object. All four wheels drive; the front
+// ground. The chassis collider is the first solid box collider on the object (without one, a 2 x 1.5 x 4 m box
+// about the origin). All four wheels drive; the front
 // ones steer. The engine pushes with motor_force until three quarters of the top speed and less and less above,
 // nothing at max_speed (max_reverse_speed backwards); the brakes hold with brake_force; neither pedal leaves
 // rolling_resistance. The steering narrows with speed so that the turn pulls no more than max_cornering
