@@ -228,29 +228,70 @@ typename C::Impl& impl_of(C& comp, typename C::Impl*& slot) {
 
 }  // namespace
 
-// The wheels' rays meet static colliders (plain objects kept in the broadphase, which the world's ray test walks)
-// and kinematic bodies; never trigger volumes, the wheels' own body or other dynamic bodies.
+// The wheels' rays meet static colliders (plain objects kept in the broadphase, which is walked here) and
+// kinematic bodies; never trigger volumes, the wheels' own body or other dynamic bodies. A box (the ground, most
+// ramps and platforms) is met by a slab test in its own frame; other shapes by Bullet's test of a ray and a shape.
 struct GroundRays final : btVehicleRaycaster {
-  btCollisionWorld* world = nullptr;
+  btBroadphaseInterface* broadphase = nullptr;
   const btCollisionObject* self = nullptr;
 
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Closest final : btCollisionWorld::ClosestRayResultCallback {
-      using ClosestRayResultCallback::ClosestRayResultCallback;
-      const btCollisionObject* self = nullptr;
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o != self && o->hasContactResponse() && o->isStaticOrKinematicObject();
+  struct Walk final : btBroadphaseRayCallback {
+    btVector3 from, to;
+    const btCollisionObject* self = nullptr;
+    const btCollisionObject* best = nullptr;
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+
+    Walk(const btVector3& a, const btVector3& b) : from(a), to(b) {
+      const btVector3 dir = (b - a).normalized();
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0;
       }
-    };
-    Closest hit(from, to);
-    hit.self = self;
-    world->rayTest(from, to, hit);
-    if (!hit.hasHit()) return nullptr;
-    result.m_hitPointInWorld = hit.m_hitPointWorld;
-    result.m_hitNormalInWorld = hit.m_hitNormalWorld.normalized();
-    result.m_distFraction = hit.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(hit.m_collisionObject);
+      m_lambda_max = dir.dot(b - a);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o == self || !o->hasContactResponse() || !o->isStaticOrKinematicObject()) return true;
+      const btCollisionShape* shape = o->getCollisionShape();
+      const btTransform& pose = o->getWorldTransform();
+      if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        const btTransform to_local = pose.inverse();
+        btScalar param = fraction;
+        btVector3 n(0, 0, 0);
+        // A ray starting inside the box (no normal) does not meet it.
+        if (btRayAabb(to_local * from, to_local * to, -half, half, param, n) && !n.isZero() && param < fraction) {
+          fraction = param;
+          normal = pose.getBasis() * -n;  // btRayAabb gives the face's inward normal
+          best = o;
+        }
+        return true;
+      }
+      btCollisionWorld::ClosestRayResultCallback hit(from, to);
+      hit.m_closestHitFraction = fraction;
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to), const_cast<btCollisionObject*>(o),
+                                      shape, pose, hit);
+      if (hit.hasHit() && hit.m_closestHitFraction < fraction) {
+        fraction = hit.m_closestHitFraction;
+        normal = hit.m_hitNormalWorld.normalized();
+        best = o;
+      }
+      return true;
+    }
+  };
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    Walk walk(from, to);
+    walk.self = self;
+    broadphase->rayTest(from, to, walk);
+    if (!walk.best) return nullptr;
+    result.m_hitPointInWorld = from.lerp(to, walk.fraction);
+    result.m_hitNormalInWorld = walk.normal;
+    result.m_distFraction = walk.fraction;
+    return const_cast<btCollisionObject*>(walk.best);
   }
 };
 
@@ -854,7 +895,7 @@ struct PhysicsWorld::Impl {
     bt_tuning.m_frictionSlip = std::max(t.grip, 0.0f);
     // Room for a hard landing: four times a wheel's share of the weight.
     bt_tuning.m_maxSuspensionForce = 4.0f * b.owner->mass * 9.81f * 4.0f / n;
-    w.rays.world = &dynamics;
+    w.rays.broadphase = &broadphase;
     w.rays.self = b.body.get();
     w.vehicle = std::make_unique<RayVehicle>(bt_tuning, b.body.get(), &w.rays);
     w.vehicle->setCoordinateSystem(0, 1, 2);

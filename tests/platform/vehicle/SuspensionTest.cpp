@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         RideCase{"OnAKinematicSlab", "",
                  SLAB(R"({"class": "RigidBody", "is_kinematic": true}, {"class": "Collider", "size": [10, 0.2, 10]})"),
                  0.3f, 0.05f},
+        // A round hill 20 m in radius, its top 0.3 m up: under the wheels (1.52 m off its top) it is 0.242 m high.
+        RideCase{"OnAStaticSphere", "",
+                 R"(, {"name": "Hill", "position": [0, -19.7, 0], "components": [
+                   {"class": "Collider", "shape": "Sphere", "radius": 20}]})",
+                 0.242f, 0.05f},
         RideCase{"ThroughATriggerVolume", "",
                  SLAB(R"({"class": "Collider", "size": [10, 0.2, 10], "is_trigger": true})"), 0.0f, 0.05f}),
     [](const auto& p) { return std::string(p.param.name); });
