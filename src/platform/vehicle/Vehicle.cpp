@@ -216,8 +216,11 @@ void VehicleController::on_physics_step() {
   const float side_target = yaw_rate * base * 0.5f;
   const float side = side_target + (vs - side_target) / (1.0f + std::max(0.0f, cornering_grip) * dt);
   const Vec3 w = body_->angular_velocity();
+  const float yaw_now = dot(w, up);
+  // A vehicle at rest is left alone, so it may sleep.
+  if (std::fabs(side - vs) < 1e-4f && std::fabs(yaw_rate - yaw_now) < 1e-4f) return;
   body_->set_velocity(v + right * (side - vs));
-  body_->set_angular_velocity(w - up * dot(w, up) + up * yaw_rate);
+  body_->set_angular_velocity(w + up * (yaw_rate - yaw_now));
 }
 
 // ---- FollowCamera ----
