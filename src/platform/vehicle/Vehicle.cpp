@@ -67,7 +67,7 @@ void VehicleController::reflect(Reflector<VehicleController>& r) {
       .field("suspension_stiffness", &VehicleController::suspension_stiffness)
       .field("suspension_damping", &VehicleController::suspension_damping)
       .field("grip", &VehicleController::grip)
-      .field("cornering_grip", &VehicleController::cornering_grip)
+      .field("tyre_grip", &VehicleController::tyre_grip)
       .field("roll_influence", &VehicleController::roll_influence)
       .field("wheels", &VehicleController::wheels)
       .field("steered_wheels", &VehicleController::steered_wheels)
@@ -110,7 +110,7 @@ void VehicleController::mount_wheels() {
   tuning.travel = suspension_travel;
   tuning.stiffness = std::max(suspension_stiffness, 0.1f);
   tuning.damping = suspension_damping;
-  tuning.grip = grip;
+  tuning.grip = tyre_grip;
   tuning.roll_influence = roll_influence;
   constexpr float kWheels = 4.0f;
   const float radius = std::max(wheel_radius, 0.05f);
@@ -214,7 +214,7 @@ void VehicleController::on_physics_step() {
   const float base = std::max(wheelbase, 0.1f);
   const float yaw_rate = vf * std::tan(angle) / base;
   const float side_target = yaw_rate * base * 0.5f;
-  const float side = side_target + (vs - side_target) / (1.0f + std::max(0.0f, cornering_grip) * dt);
+  const float side = side_target + (vs - side_target) / (1.0f + std::max(0.0f, grip) * dt);
   const Vec3 w = body_->angular_velocity();
   const float yaw_now = dot(w, up);
   // A vehicle at rest is left alone, so it may sleep.

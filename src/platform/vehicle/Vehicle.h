@@ -46,16 +46,18 @@ class DrivingButton : public Behaviour {
 // `wheelbase` apart about the chassis collider's centre, `track` apart side to side (0: the chassis collider's
 // width less 0.4 m), placed so that at rest the chassis collider's bottom rides `ground_clearance` above flat
 // ground. The chassis collider is the first solid box collider on the object (without one, a 2 x 1.5 x 4 m box
-// about the origin). All four wheels drive; the front
-// ones steer. The engine pushes with motor_force until three quarters of the top speed and less and less above,
-// nothing at max_speed (max_reverse_speed backwards); the brakes hold with brake_force; neither pedal leaves
-// rolling_resistance. The steering narrows with speed so that the turn pulls no more than max_cornering
-// sideways. Accelerate moves forward (and brakes while rolling back); Brake brakes while rolling forward and
-// reverses from a standstill. Without player control the vehicle brakes to a stop. A frozen or kinematic body
-// is not driven. Give the chassis collider a low friction: the tyres grip, the chassis only stops against what
-// it meets. A trailer is a body of its own joined to the vehicle by a ConfigurableJoint (angular_y_motion
-// Free, anchored at the hitch) whose collider grips sideways and rolls forward (anisotropic_friction
-// [1, 1, 0.02]).
+// about the origin). All four wheels drive; the front ones steer. The engine pushes through the tyres with
+// motor_force up to three quarters of the top speed and less and less above, nothing at max_speed
+// (max_reverse_speed backwards); the brakes hold with brake_force; neither pedal leaves rolling_resistance.
+// The steering narrows with speed so that a turn pulls no more than max_cornering sideways. The turn itself is
+// a bicycle's: each step the body yaws at speed * tan(angle) / wheelbase, and its sideways speed is pulled
+// (grip per second) to that of a body turning about its rear axle, so the turning circle and the
+// answer to the steering are those of a planned path; springs, pitch, roll, engine and brakes are the wheels'.
+// Accelerate moves forward (and brakes while rolling back); Brake brakes while rolling forward and reverses
+// from a standstill. Without player control the vehicle brakes to a stop. A frozen or kinematic body is not
+// driven. Give the chassis collider a low friction: the tyres grip, the chassis only stops against what it
+// meets. A trailer is a body of its own joined to the vehicle by a ConfigurableJoint (angular_y_motion Free,
+// anchored at the hitch) whose collider grips sideways and rolls forward (anisotropic_friction [1, 1, 0.02]).
 class VehicleController : public Behaviour {
   FURROW_BEHAVIOUR(VehicleController)
 
@@ -77,11 +79,12 @@ class VehicleController : public Behaviour {
   float suspension_travel = 0.25f;
   float suspension_stiffness = 30.0f;
   float suspension_damping = 0.5f;
-  float grip = 3.0f;  // the tyres' most pull, as a share of the load on them
+  float tyre_grip = 3.0f;  // the tyres' most pull, as a share of the load on them
   float roll_influence = 0.2f;
-  float cornering_grip = 10.0f;  // sideways slip taken away, per second
+  float grip = 10.0f;  // sideways slip taken away in a turn, per second
 
-  // The wheels' objects: `wheels` turn with the distance rolled, `steered_wheels` also turn with the steering.
+  // The wheels' objects: each follows the body's wheel nearest to it (by the side and end of the vehicle it is
+  // on): `wheels` turn with the distance that wheel rolled, `steered_wheels` also with the front wheels' angle.
   // NOTE: a wheel turns about its parent's x axis (the axle) and, when steered, about its parent's y axis, from
   // the pose it has when the vehicle starts: give the wheels a parent that is aligned with the vehicle.
   std::vector<ObjectRef> wheels;
