@@ -310,6 +310,8 @@ void tractorCon::park_at_loader(SceneObject& loader) {
 
 // T11.
 void tractorCon::drop_wheat(SceneObject& drop) {
+  // The tractor's loader touches the drop too, maybe in the same step: the grain goes in once.
+  if (!drop.require_component<MinimapMarker>().marker_active) return;
   StopVehicle();
   ObjectRef main_camera = main_camera_object(world());
   main_camera.set_field_name("main camera");
