@@ -3,9 +3,11 @@
 // One iteration is one arrival of all eight; its time is the slowest frame of
 // that arrival (from the frame the downloads start to two frames after the last
 // picture was first drawn); the counters give the slowest frame of all the
-// arrivals and the median frame. The argument is NetLimits::max_picture_side: 512 is
-// the game's, 2048 keeps the pictures at their own size (as before they were
-// scaled down), so that every texture upload is a whole 16 MB picture.
+// arrivals, the slowest of the frames that drew a picture for the first time
+// (its texture upload) and of the others, the median frame and how many frames
+// in all took over 16 ms. The argument is NetLimits::max_picture_side:
+// 512 is the game's, 2048 keeps the pictures at their own size (as before they were scaled down), so that every texture
+// upload is a whole 16 MB picture.
 //
 // Needs a display: `xvfb-run -a -s "-screen 0 1280x720x24" build/dev/bench/picture_frames`.
 #include <benchmark/benchmark.h>
@@ -124,7 +126,8 @@ void PicturesArriving(benchmark::State& state) {
     host.net().limits().max_picture_side = static_cast<int>(state.range(0));
     std::vector<furrow::RawImage*> images = host.world().find_components<furrow::RawImage>();
     for (int i = 0; i < 30; ++i) host.step();
-    double worst_of_all = 0, frames = 0, shown = 0;
+    double worst_of_all = 0, frames = 0, shown = 0, over_16ms = 0;
+    double worst_drawing_new = 0, worst_other = 0;  // frames that drew a picture first, and the rest
     std::vector<double> all_frames;
     int round = 0;
     for (auto _ : state) {
@@ -136,18 +139,26 @@ void PicturesArriving(benchmark::State& state) {
             furrow::Body::Picture));
       ++round;
       double worst = 0;
-      int after_last = -1;  // frames drawn since every download was done
+      int after_last = -1;       // frames drawn since every download was done
+      bool new_picture = false;  // set since the last frame, so this frame draws it first
       while (after_last < 2) {
         const Clock::time_point start = Clock::now();
         host.step();
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
         worst = std::max(worst, took);
+        double& of_kind = new_picture ? worst_drawing_new : worst_other;
+        of_kind = std::max(of_kind, took);
+        new_picture = false;
         all_frames.push_back(took);
+        over_16ms += took > 0.016 ? 1 : 0;
         ++frames;
         bool all_done = true;
         for (std::size_t i = 0; i < downloads.size(); ++i) {
           if (!downloads[i]->is_done()) all_done = false;
-          else if (!images[i]->picture && downloads[i]->picture()) images[i]->set_picture(downloads[i]->picture());
+          else if (!images[i]->picture && downloads[i]->picture()) {
+            images[i]->set_picture(downloads[i]->picture());
+            new_picture = true;
+          }
         }
         if (all_done) ++after_last;
       }
@@ -163,6 +174,9 @@ void PicturesArriving(benchmark::State& state) {
     state.counters["worst_frame_ms"] = worst_of_all * 1000;
     state.counters["median_frame_ms"] = all_frames.empty() ? 0 : all_frames[all_frames.size() / 2] * 1000;
     state.counters["frames_per_arrival"] = frames / static_cast<double>(state.iterations());
+    state.counters["worst_new_picture_frame_ms"] = worst_drawing_new * 1000;
+    state.counters["worst_other_frame_ms"] = worst_other * 1000;
+    state.counters["frames_over_16ms"] = over_16ms;
     state.counters["pictures_shown"] = shown / static_cast<double>(state.iterations());
   }
   server.stop();
