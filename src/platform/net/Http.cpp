@@ -124,8 +124,8 @@ void decode_on_worker(Transfer& t) {
     }
   }
   // The picture at its own size lives only until it is scaled down, here on the worker.
-  std::shared_ptr<const Picture> decoded = shrink_to_fit(
-      decode_picture(bytes, body.size(), t.picture_error, t.limits.max_picture_pixels), t.limits.max_picture_side);
+  std::shared_ptr<const Picture> decoded =
+      shrink_to_fit(decode_picture(bytes, body.size(), t.picture_error, t.limits.max_picture_pixels), side);
   if (!decoded) return;
   const std::size_t used = decoded->rgba.size(), held = t.picture_bytes->load();
   if (used > cap || held > cap - used) {  // its header said less than it held

@@ -20,10 +20,10 @@
 // Pictures: a download asked for as a picture (Body::Picture) is decoded on the
 // worker, scaled down there to NetLimits::max_picture_side, and the decoded
 // picture is handed over in the deliver stage with the rest, so no frame
-// decodes and none uploads a texture larger than a widget shows. The pictures held from downloads share one budget
-// of decoded bytes (NetLimits::max_picture_bytes_held); a picture past it is
-// refused with why, and a picture's bytes return to the budget when the last
-// holder lets go of it.
+// decodes and none uploads a texture larger than a widget shows. The pictures
+// held from downloads share one budget of the decoded bytes they keep
+// (NetLimits::max_picture_bytes_held); a picture past it is refused with why,
+// and a picture's bytes return to the budget when the last holder lets go of it.
 //
 // Lifetime: downloads are shared handles. When the last handle goes (its owner
 // was destroyed, and with it the routine that waited), the transfer is

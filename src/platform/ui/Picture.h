@@ -25,7 +25,8 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
 std::pair<std::uint32_t, std::uint32_t> declared_picture_size(const std::uint8_t* bytes, std::size_t size);
 
 // The size a w x h picture takes when scaled to fit max_side x max_side,
-// keeping its shape (each side at least one pixel); unchanged when it fits.
+// keeping its shape (each side at least one pixel); unchanged when it fits
+// (and for a max_side below one).
 std::pair<int, int> size_to_fit(int width, int height, int max_side);
 
 // The picture scaled down to size_to_fit(max_side) by area averaging: each new
