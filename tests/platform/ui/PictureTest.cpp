@@ -156,7 +156,7 @@ TEST(Picture, AScaledDownPictureLooksTheSameAtAGlance) {
     double max_pixel_error;  // of a pixel of the checkerboard's half from purple; < 0: not checked
   };
   constexpr int kSide = 128;
-  for (const Case& c : {Case{512, 256, 1.0}, Case{375, 250, 48.0}, Case{150, 75, -1}}) {
+  for (const Case& c : {Case{512, 256, 1.0}, Case{375, 250, 16.0}, Case{150, 75, -1}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     const std::vector<std::uint8_t> px = testing::checker_and_green(c.w, c.h);
     std::shared_ptr<const Picture> kept = shrink_to_fit(picture_of(c.w, c.h, px), kSide);
@@ -174,15 +174,14 @@ TEST(Picture, AScaledDownPictureLooksTheSameAtAGlance) {
     }
     if (c.max_pixel_error < 0) continue;
     const double purple[3] = {127.5, 0, 127.5};
+    auto at = [&](int x, int y, std::size_t ch) {
+      return kept
+          ->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(kw) + static_cast<std::size_t>(x)) * 4 + ch];
+    };
     double worst = 0;
     for (int y = 1; y + 1 < kept->height; ++y)
       for (int x = 1; x + 1 < kw / 2; ++x)
-        for (std::size_t ch = 0; ch < 3; ++ch)
-          worst = std::max(worst, std::abs(kept->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(kw) +
-                                                       static_cast<std::size_t>(x)) *
-                                                          4 +
-                                                      ch] -
-                                           purple[ch]));
+        for (std::size_t ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(at(x, y, ch) - purple[ch]));
     EXPECT_LE(worst, c.max_pixel_error);
   }
 }
