@@ -35,7 +35,7 @@ std::string read_file(const fs::path& file) {
 
 // The game as a process of its own, its output (both streams) going to `log`.
 pid_t start_game(const std::vector<std::string>& args, const fs::path& log) {
-  std::vector<std::string> all = {FURROW_EXECUTABLE,          "--headless",        "--promo-host",
+  std::vector<std::string> all = {FURROW_EXECUTABLE,    "--headless",        "--promo-host",
                                   "http://127.0.0.1:1", "--ads-switch-host", "http://127.0.0.1:1"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
