@@ -1,43 +1,59 @@
 #include "platform/render/SceneRenderer.h"
 
+#include <cmath>
+#include <cstddef>
+
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Gl.h"
 #include "platform/render/GlUtil.h"
 #include "platform/render/Meshes.h"
+#include "platform/render/Model.h"
+#include "platform/render/PngTexture.h"
+#include "platform/render/Shaders.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace furrow {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-uniform mat4 u_mvp;
-uniform mat4 u_model;
-out vec3 v_normal;
-out vec3 v_world;
-void main() {
-  v_normal = mat3(u_model) * a_normal;
-  v_world = (u_model * vec4(a_pos, 1.0)).xyz;
-  gl_Position = u_mvp * vec4(a_pos, 1.0);
+// A view from a position along an orthonormal basis (the game's convention: the
+// viewer looks down its +z, and eye space mirrors z as Mat4::view does).
+Mat4 view_along(Vec3 position, Vec3 right, Vec3 up, Vec3 forward) {
+  Mat4 r;
+  r.at(0, 0) = right.x, r.at(0, 1) = right.y, r.at(0, 2) = right.z;
+  r.at(1, 0) = up.x, r.at(1, 1) = up.y, r.at(1, 2) = up.z;
+  r.at(2, 0) = -forward.x, r.at(2, 1) = -forward.y, r.at(2, 2) = -forward.z;
+  return r * Mat4::translation(-position);
 }
-)";
 
-const char* kFragment = R"(#version 330 core
-in vec3 v_normal;
-in vec3 v_world;
-uniform vec4 u_colour;
-uniform vec3 u_eye;
-out vec4 o_colour;
-void main() {
-  vec3 n = normalize(v_normal);
-  vec3 sun = normalize(vec3(0.4, 0.9, 0.3));
-  float light = 0.35 + 0.65 * max(dot(n, sun), 0.0);
-  vec3 c = u_colour.rgb * light;
-  float haze = clamp(length(v_world - u_eye) / 600.0, 0.0, 1.0);
-  o_colour = vec4(mix(c, vec3(0.62, 0.78, 0.93), haze * haze), u_colour.a);
+Mat4 ortho_box(float half, float depth) {
+  Mat4 r;
+  r.at(0, 0) = 1 / half;
+  r.at(1, 1) = 1 / half;
+  r.at(2, 2) = -2 / depth;
+  r.at(2, 3) = -1;
+  return r;
 }
-)";
+
+// The upper 3x3 of the inverse transpose, for normals under non-uniform scale.
+std::array<float, 9> normal_matrix(const Mat4& m) {
+  float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+  float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+  float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+  float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  float k = std::fabs(det) > 1e-12f ? 1.0f / det : 0.0f;
+  // Column-major cofactors over the determinant: the inverse transpose.
+  return {(e * i - f * h) * k, (c * h - b * i) * k, (b * f - c * e) * k, (f * g - d * i) * k, (a * i - c * g) * k,
+          (c * d - a * f) * k, (d * h - e * g) * k, (b * g - a * h) * k, (a * e - b * d) * k};
+}
+
+Mat4 object_matrix(const Transform& t) {
+  return Mat4::translation(t.position()) * Mat4::rotation(t.rotation()) * Mat4::scaling(t.lossy_scale());
+}
+
+void set_colour3(int location, Colour c) { glUniform3f(location, c.r, c.g, c.b); }
 
 }  // namespace
 
@@ -49,20 +65,46 @@ const Camera* active_camera(const World& world) {
 }
 
 SceneRenderer::~SceneRenderer() {
-  if (program_) glDeleteProgram(program_);
+  for (unsigned p : {program_, depth_program_, sky_program_})
+    if (p) glDeleteProgram(p);
   for (std::size_t i = 0; i < vaos_.size(); ++i) {
     if (vbos_[i]) glDeleteBuffers(1, &vbos_[i]);
     if (vaos_[i]) glDeleteVertexArrays(1, &vaos_[i]);
   }
+  for (auto& [key, model] : models_)
+    for (auto& mesh : model.meshes)
+      for (GpuPart& p : mesh) {
+        glDeleteBuffers(1, &p.vbo);
+        glDeleteBuffers(1, &p.ibo);
+        glDeleteVertexArrays(1, &p.vao);
+      }
+  for (auto& [name, tex] : textures_)
+    if (tex) glDeleteTextures(1, &tex);
+  if (white_) glDeleteTextures(1, &white_);
+  if (shadow_map_) glDeleteTextures(1, &shadow_map_);
+  if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+  if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
 }
 
 bool SceneRenderer::init(std::string& why) {
-  program_ = build_program(kVertex, kFragment, why);
-  if (!program_) return false;
-  u_mvp_ = glGetUniformLocation(program_, "u_mvp");
-  u_model_ = glGetUniformLocation(program_, "u_model");
-  u_colour_ = glGetUniformLocation(program_, "u_colour");
-  u_eye_ = glGetUniformLocation(program_, "u_eye");
+  auto build = [&](const char* vs, const char* fs, const char* label) {
+    unsigned p = build_program(shader_text(vs, false).c_str(), shader_text(fs, false).c_str(), why);
+    if (!p) why = std::string(label) + ": " + why;
+    return p;
+  };
+  program_ = build("scene.vert", "scene.frag", "scene shader");
+  depth_program_ = program_ ? build("depth.vert", "depth.frag", "shadow shader") : 0;
+  sky_program_ = depth_program_ ? build("sky.vert", "sky.frag", "sky shader") : 0;
+  if (!sky_program_) return false;
+  auto loc = [&](const char* name) { return glGetUniformLocation(program_, name); };
+  u_ = {loc("u_view_proj"),    loc("u_model"),         loc("u_normal_matrix"), loc("u_light_view_proj"),
+        loc("u_colour"),       loc("u_texture"),       loc("u_shadow"),        loc("u_world_uv"),
+        loc("u_shadow_texel"), loc("u_eye"),           loc("u_sun_dir"),       loc("u_sun_colour"),
+        loc("u_sky_colour"),   loc("u_bounce_colour"), loc("u_fog_colour"),    loc("u_fog_density")};
+  u_light_mvp_ = glGetUniformLocation(depth_program_, "u_light_mvp");
+  auto sky = [&](const char* name) { return glGetUniformLocation(sky_program_, name); };
+  sky_u_ = {sky("u_cam_right"),  sky("u_cam_up"),  sky("u_cam_forward"), sky("u_sun_dir"),
+            sky("u_sun_colour"), sky("u_horizon"), sky("u_zenith")};
   for (std::size_t i = 0; i < vaos_.size(); ++i) {
     MeshData mesh = build_mesh(static_cast<MeshKind>(i));
     glGenVertexArrays(1, &vaos_[i]);
@@ -75,54 +117,299 @@ bool SceneRenderer::init(std::string& why) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), gl_offset(3 * sizeof(float)));
+    // The built-in shapes have no texture coordinates: they take them from the world.
+    glDisableVertexAttribArray(2);
     counts_[i] = mesh.vertex_count();
   }
+  glGenVertexArrays(1, &sky_vao_);
   glBindVertexArray(0);
+  const unsigned char white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // The sun's shadow map: a depth texture compared in the sampler, filtered, so
+  // that each tap is already a blend of four texels.
+  glGenTextures(1, &shadow_map_);
+  glBindTexture(GL_TEXTURE_2D, shadow_map_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadow_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!complete) {
+    why = "no framebuffer for the shadow map";
+    return false;
+  }
   return true;
 }
 
-void SceneRenderer::draw_mesh(MeshKind kind, const Mat4& model, Colour c) {
-  auto i = static_cast<std::size_t>(kind);
-  if (i >= vaos_.size()) i = 0;
-  Mat4 mvp = view_proj_ * model;
-  glUniformMatrix4fv(u_mvp_, 1, GL_FALSE, mvp.m.data());
-  glUniformMatrix4fv(u_model_, 1, GL_FALSE, model.m.data());
-  glUniform4f(u_colour_, c.r, c.g, c.b, c.a);
-  glBindVertexArray(vaos_[i]);
-  glDrawArrays(GL_TRIANGLES, 0, counts_[i]);
+unsigned SceneRenderer::texture(const std::string& name) {
+  if (name.empty()) return 0;
+  if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+  unsigned tex = 0;
+  std::string why;
+  std::vector<std::uint8_t> bytes;
+  Picture pic;
+  ContentLibrary* lib = default_content_library();
+  if (!is_safe_content_name(name)) {
+    why = "not a picture name of the content folder";
+  } else if (read_whole_file((lib ? lib->root() : std::filesystem::path(".")) / name, bytes, why) &&
+             decode_png_texture(bytes.data(), bytes.size(), pic, why)) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  if (!tex) log_error("RENDER", "[" + name.substr(0, 200) + "] can't be used as a texture: " + why);
+  textures_.emplace(name, tex);
+  return tex;
+}
+
+const SceneRenderer::GpuModel& SceneRenderer::gpu_model(const std::shared_ptr<const ModelData>& model) {
+  if (auto it = models_.find(model.get()); it != models_.end()) return it->second;
+  GpuModel g;
+  g.data = model;
+  for (const ModelMesh& mesh : model->meshes) {
+    std::vector<GpuPart>& parts = g.meshes.emplace_back();
+    for (const ModelPart& p : mesh.parts) {
+      GpuPart gp;
+      gp.colour = p.colour;
+      gp.paint = p.paint;
+      gp.texture = texture(p.texture);
+      gp.count = static_cast<int>(p.indices.size());
+      glGenVertexArrays(1, &gp.vao);
+      glGenBuffers(1, &gp.vbo);
+      glGenBuffers(1, &gp.ibo);
+      glBindVertexArray(gp.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, gp.vbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.vertices.size() * sizeof(ModelVertex)), p.vertices.data(),
+                   GL_STATIC_DRAW);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gp.ibo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.indices.size() * sizeof(std::uint32_t)),
+                   p.indices.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), gl_offset(offsetof(ModelVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), gl_offset(offsetof(ModelVertex, normal)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), gl_offset(offsetof(ModelVertex, uv)));
+      parts.push_back(gp);
+    }
+  }
+  glBindVertexArray(0);
+  return models_.emplace(model.get(), std::move(g)).first->second;
+}
+
+void SceneRenderer::collect_one(const Renderer& r) {
+  if (!r.active_and_enabled()) return;
+  const Transform& t = r.object().transform();
+  if (const ModelData* data = r.model_data().get()) {
+    // The node objects were made with the renderer; it keeps the model alive.
+    const GpuModel* g = nullptr;
+    if (auto it = models_.find(data); it != models_.end()) g = &it->second;
+    const std::vector<ObjectRef>& nodes = r.model_nodes();
+    for (std::size_t i = 0; i < nodes.size() && i < data->nodes.size(); ++i) {
+      int mesh = data->nodes[i].mesh;
+      SceneObject* o = nodes[i].get();
+      if (mesh < 0 || !o || !o->active_in_hierarchy()) continue;
+      if (!g) g = &gpu_model(r.model_data());
+      Mat4 m = object_matrix(o->transform());
+      for (const GpuPart& p : g->meshes[static_cast<std::size_t>(mesh)]) {
+        Colour c = p.paint && r.paint.a > 0 ? Colour{r.paint.r, r.paint.g, r.paint.b, p.colour.a} : p.colour;
+        items_.push_back({m, &p, -1, c, p.texture ? p.texture : white_, false});
+      }
+    }
+    return;
+  }
+  if (!r.model.empty()) return;  // a model that could not be read (logged when loaded)
+  unsigned tex = white_;
+  if (!r.texture.empty()) {
+    ShapeLook& look = shape_looks_[&r];
+    if (look.name != r.texture) look = {r.texture, texture(r.texture)};
+    if (look.texture) tex = look.texture;
+  }
+  Mat4 model = object_matrix(t) * Mat4::translation(r.offset) * Mat4::scaling(r.size);
+  auto shape = static_cast<int>(r.mesh);
+  if (shape < 0 || shape >= static_cast<int>(vaos_.size())) shape = 0;
+  items_.push_back({model, nullptr, shape, r.colour, tex, true});
+}
+
+void SceneRenderer::collect(const World& world) {
+  items_.clear();
+  for (MeshRenderer* r : world.find_components<MeshRenderer>()) collect_one(*r);
+  for (SkinnedMeshRenderer* r : world.find_components<SkinnedMeshRenderer>()) collect_one(*r);
+}
+
+void SceneRenderer::shadow_pass(Vec3 focus) {
+  Vec3 towards = light.sun_towards.normalized();
+  Vec3 forward = -towards;
+  Vec3 right = cross(Vec3{0, 1, 0}, forward).normalized();
+  Vec3 up = cross(forward, right);
+  // Whole texels of the map: the shadow's edge does not crawl as the camera moves.
+  float texel = 2 * light.shadow_extent / static_cast<float>(shadow_size_);
+  float sx = std::floor(dot(focus, right) / texel) * texel, sy = std::floor(dot(focus, up) / texel) * texel;
+  float depth = 4 * light.shadow_extent;
+  Vec3 centre = right * sx + up * sy + forward * dot(focus, forward);
+  light_view_proj_ =
+      ortho_box(light.shadow_extent, depth) * view_along(centre - forward * (depth / 2), right, up, forward);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glViewport(0, 0, shadow_size_, shadow_size_);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);  // thin parts (glass, boards) cast from both sides
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(depth_program_);
+  for (const Item& item : items_) {
+    if (item.colour.a < 0.5f) continue;  // see-through things cast no shadow
+    Mat4 mvp = light_view_proj_ * item.model;
+    glUniformMatrix4fv(u_light_mvp_, 1, GL_FALSE, mvp.m.data());
+    if (item.part) {
+      glBindVertexArray(item.part->vao);
+      glDrawElements(GL_TRIANGLES, item.part->count, GL_UNSIGNED_INT, nullptr);
+    } else {
+      glBindVertexArray(vaos_[static_cast<std::size_t>(item.shape)]);
+      glDrawArrays(GL_TRIANGLES, 0, counts_[static_cast<std::size_t>(item.shape)]);
+    }
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::draw_item(const Item& item) {
+  glUniformMatrix4fv(u_.model, 1, GL_FALSE, item.model.m.data());
+  std::array<float, 9> nm = normal_matrix(item.model);
+  glUniformMatrix3fv(u_.normal_matrix, 1, GL_FALSE, nm.data());
+  glUniform4f(u_.colour, item.colour.r, item.colour.g, item.colour.b, item.colour.a);
+  glUniform1f(u_.world_uv, item.world_uv ? 2.0f : 0.0f);
+  glBindTexture(GL_TEXTURE_2D, item.texture);
+  if (item.part) {
+    glBindVertexArray(item.part->vao);
+    glDrawElements(GL_TRIANGLES, item.part->count, GL_UNSIGNED_INT, nullptr);
+  } else {
+    glBindVertexArray(vaos_[static_cast<std::size_t>(item.shape)]);
+    glVertexAttrib2f(2, 0, 0);
+    glDrawArrays(GL_TRIANGLES, 0, counts_[static_cast<std::size_t>(item.shape)]);
+  }
   ++drawn_;
 }
 
 void SceneRenderer::draw(const World& world, int width, int height) {
   drawn_ = 0;
-  glViewport(0, 0, width, height);
-  glClearColor(sky.r, sky.g, sky.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GLint target = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
   const Camera* cam = active_camera(world);
-  if (!cam || width <= 0 || height <= 0) return;
+  if (!cam || width <= 0 || height <= 0) {
+    glViewport(0, 0, width, height);
+    glClearColor(light.horizon.r, light.horizon.g, light.horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
   const Transform& ct = cam->object().transform();
   eye_ = ct.position();
-  view_proj_ = Mat4::perspective(cam->field_of_view, static_cast<float>(width) / static_cast<float>(height),
-                                 cam->near_plane, cam->far_plane) *
-               Mat4::view(eye_, ct.rotation());
+  Quat q = ct.rotation();
+  float aspect = static_cast<float>(width) / static_cast<float>(height);
+  view_proj_ = Mat4::perspective(cam->field_of_view, aspect, cam->near_plane, cam->far_plane) * Mat4::view(eye_, q);
+  collect(world);
+  // The ground: a wide plane just below zero that follows the camera, so that floors drawn at zero win.
+  Mat4 ground_model = Mat4::translation({eye_.x, -0.02f, eye_.z}) * Mat4::scaling({2000, 1, 2000});
+  Vec3 look = q.forward();
+  // The shadow covers the ground where the camera looks, a little ahead of it.
+  Vec3 focus = eye_ + look * (light.shadow_extent * 0.5f);
+  focus.y = 0;
+  shadow_pass(focus);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  glViewport(0, 0, width, height);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // The sky, behind everything.
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(sky_program_);
+  float tan_half = std::tan(cam->field_of_view * kDegToRad * 0.5f);
+  Vec3 right = q.right() * (tan_half * aspect), up = q.up() * tan_half;
+  Vec3 sun = light.sun_towards.normalized();
+  glUniform3f(sky_u_.right, right.x, right.y, right.z);
+  glUniform3f(sky_u_.up, up.x, up.y, up.z);
+  glUniform3f(sky_u_.forward, look.x, look.y, look.z);
+  glUniform3f(sky_u_.sun_dir, sun.x, sun.y, sun.z);
+  set_colour3(sky_u_.sun_colour, light.sun);
+  set_colour3(sky_u_.horizon, light.horizon);
+  set_colour3(sky_u_.zenith, light.zenith);
+  glBindVertexArray(sky_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+
   glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   // The mirrored view turns the shapes' counter-clockwise faces clockwise on screen.
   glFrontFace(GL_CW);
-  glDisable(GL_BLEND);
   glUseProgram(program_);
-  glUniform3f(u_eye_, eye_.x, eye_.y, eye_.z);
-  // The ground: a wide plane just below zero, so that floors drawn at zero win.
-  draw_mesh(MeshKind::Plane, Mat4::translation({eye_.x, -0.02f, eye_.z}) * Mat4::scaling({2000, 1, 2000}), ground);
-  auto draw_one = [&](const Renderer& r) {
-    if (!r.active_and_enabled()) return;
-    const Transform& t = r.object().transform();
-    Mat4 model = Mat4::translation(t.position()) * Mat4::rotation(t.rotation()) * Mat4::scaling(t.lossy_scale()) *
-                 Mat4::translation(r.offset) * Mat4::scaling(r.size);
-    draw_mesh(r.mesh, model, r.colour);
-  };
-  for (MeshRenderer* r : world.find_components<MeshRenderer>()) draw_one(*r);
-  for (SkinnedMeshRenderer* r : world.find_components<SkinnedMeshRenderer>()) draw_one(*r);
+  glUniformMatrix4fv(u_.view_proj, 1, GL_FALSE, view_proj_.m.data());
+  glUniformMatrix4fv(u_.light_view_proj, 1, GL_FALSE, light_view_proj_.m.data());
+  glUniform3f(u_.eye, eye_.x, eye_.y, eye_.z);
+  glUniform3f(u_.sun_dir, sun.x, sun.y, sun.z);
+  set_colour3(u_.sun_colour, light.sun);
+  set_colour3(u_.sky, light.sky);
+  set_colour3(u_.bounce, light.bounce);
+  set_colour3(u_.fog_colour, light.horizon);
+  glUniform1f(u_.fog_density, light.fog_density);
+  glUniform2f(u_.shadow_texel, 1.0f / static_cast<float>(shadow_size_), 1.0f / static_cast<float>(shadow_size_));
+  glUniform1i(u_.texture, 0);
+  glUniform1i(u_.shadow, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadow_map_);
+  glActiveTexture(GL_TEXTURE0);
+  unsigned grass = texture(ground_texture);
+  Item ground_item{ground_model, nullptr, static_cast<int>(MeshKind::Plane), ground, grass ? grass : white_, true};
+  glUniform1f(u_.world_uv, ground_tile);
+  {
+    glUniformMatrix4fv(u_.model, 1, GL_FALSE, ground_item.model.m.data());
+    std::array<float, 9> nm = normal_matrix(ground_item.model);
+    glUniformMatrix3fv(u_.normal_matrix, 1, GL_FALSE, nm.data());
+    glUniform4f(u_.colour, ground.r, ground.g, ground.b, 1);
+    glBindTexture(GL_TEXTURE_2D, ground_item.texture);
+    glBindVertexArray(vaos_[static_cast<std::size_t>(MeshKind::Plane)]);
+    glVertexAttrib2f(2, 0, 0);
+    glDrawArrays(GL_TRIANGLES, 0, counts_[static_cast<std::size_t>(MeshKind::Plane)]);
+  }
+  // Opaque things first, then the see-through ones over them.
+  for (const Item& item : items_)
+    if (item.colour.a >= 0.999f) draw_item(item);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const Item& item : items_)
+    if (item.colour.a < 0.999f) draw_item(item);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
 }
 

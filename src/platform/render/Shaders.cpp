@@ -1,0 +1,157 @@
+#include "platform/render/Shaders.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace furrow {
+
+namespace {
+
+// Models, the ground and the built-in shapes: textured, lit by the sun (with its
+// shadow map) and by the sky from above and the ground's bounce from below, in fog.
+const char* kSceneVertex = R"(precision highp float;
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_view_proj;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_light_view_proj;
+out vec3 v_normal;
+out vec3 v_world;
+out vec2 v_uv;
+out vec4 v_light;
+void main() {
+  vec4 world = u_model * vec4(a_pos, 1.0);
+  v_world = world.xyz;
+  v_normal = u_normal_matrix * a_normal;
+  v_uv = a_uv;
+  v_light = u_light_view_proj * world;
+  gl_Position = u_view_proj * world;
+}
+)";
+
+const char* kSceneFragment = R"(precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_normal;
+in vec3 v_world;
+in vec2 v_uv;
+in vec4 v_light;
+uniform vec4 u_colour;
+uniform sampler2D u_texture;
+uniform sampler2DShadow u_shadow;
+uniform float u_world_uv;  // above 0: texture coordinates from the world position, metres per repeat
+uniform vec2 u_shadow_texel;
+uniform vec3 u_eye;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_colour;
+uniform vec3 u_sky_colour;
+uniform vec3 u_bounce_colour;
+uniform vec3 u_fog_colour;
+uniform float u_fog_density;
+out vec4 o_colour;
+float sun_visible(vec3 n) {
+  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0006 + 0.0015 * (1.0 - abs(dot(n, u_sun_dir)));
+  // Four filtered taps a texel and a half apart: soft edges for the cost of four reads.
+  vec2 d = u_shadow_texel * 1.5;
+  float s = texture(u_shadow, vec3(p.xy + vec2(-d.x, -d.y), p.z - bias));
+  s += texture(u_shadow, vec3(p.xy + vec2(d.x, -d.y), p.z - bias));
+  s += texture(u_shadow, vec3(p.xy + vec2(-d.x, d.y), p.z - bias));
+  s += texture(u_shadow, vec3(p.xy + vec2(d.x, d.y), p.z - bias));
+  return s * 0.25;
+}
+void main() {
+  vec3 n = normalize(v_normal);
+  vec2 uv = v_uv;
+  if (u_world_uv > 0.0) {
+    vec3 a = abs(n);
+    vec2 plane = a.y >= a.x && a.y >= a.z ? v_world.xz : (a.x >= a.z ? v_world.zy : v_world.xy);
+    uv = plane / u_world_uv;
+  }
+  vec4 base = u_colour * texture(u_texture, uv);
+  float sun = max(dot(n, u_sun_dir), 0.0);
+  if (sun > 0.0) sun *= sun_visible(n);
+  vec3 ambient = mix(u_bounce_colour, u_sky_colour, n.y * 0.5 + 0.5);
+  vec3 lit = base.rgb * (ambient + u_sun_colour * sun);
+  float d = length(v_world - u_eye) * u_fog_density;
+  float fog = 1.0 - exp(-d * d);
+  o_colour = vec4(mix(lit, u_fog_colour, fog), base.a);
+}
+)";
+
+// The shadow map: depth only, seen from the sun.
+const char* kDepthVertex = R"(precision highp float;
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_light_mvp;
+void main() { gl_Position = u_light_mvp * vec4(a_pos, 1.0); }
+)";
+
+const char* kDepthFragment = R"(precision mediump float;
+void main() {}
+)";
+
+// The sky behind everything: a gradient from the horizon (the fog's colour) to
+// the zenith, the sun with its glow, and clouds on a flat layer far above.
+const char* kSkyVertex = R"(precision highp float;
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_ndc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(precision highp float;
+in vec2 v_ndc;
+uniform vec3 u_cam_right;    // scaled by the half-width of the view at one metre
+uniform vec3 u_cam_up;       // scaled by its half-height
+uniform vec3 u_cam_forward;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_colour;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+out vec4 o_colour;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p);
+  vec2 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x),
+             f.y);
+}
+void main() {
+  vec3 dir = normalize(u_cam_forward + u_cam_right * v_ndc.x + u_cam_up * v_ndc.y);
+  float h = dir.y;
+  vec3 sky = mix(u_horizon, u_zenith, pow(clamp(h, 0.0, 1.0), 0.55));
+  float s = max(dot(dir, u_sun_dir), 0.0);
+  sky += u_sun_colour * (0.2 * pow(s, 16.0) + (s > 0.9993 ? 1.5 : 0.0));
+  if (h > 0.02) {
+    vec2 p = dir.xz / h * 0.6;
+    float c = noise(p) * 0.6 + noise(p * 2.3 + 7.0) * 0.3 + noise(p * 5.1 + 3.0) * 0.1;
+    c = smoothstep(0.5, 0.75, c) * smoothstep(0.02, 0.25, h);
+    sky = mix(sky, vec3(1.0, 1.0, 0.98), c * 0.85);
+  }
+  o_colour = vec4(sky, 1.0);
+}
+)";
+
+}  // namespace
+
+const std::vector<ShaderSource>& scene_shaders() {
+  static const std::vector<ShaderSource> all{
+      {"scene.vert", false, kSceneVertex},  {"scene.frag", true, kSceneFragment}, {"depth.vert", false, kDepthVertex},
+      {"depth.frag", true, kDepthFragment}, {"sky.vert", false, kSkyVertex},      {"sky.frag", true, kSkyFragment},
+  };
+  return all;
+}
+
+std::string shader_text(const char* name, bool es) {
+  for (const ShaderSource& s : scene_shaders())
+    if (std::strcmp(s.name, name) == 0) return std::string(es ? "#version 300 es\n" : "#version 330 core\n") + s.body;
+  assert(false && "No such shader: name one of scene_shaders()!");
+  return {};
+}
+
+}  // namespace furrow
