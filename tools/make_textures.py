@@ -53,10 +53,16 @@ def mix(a, b, t):
 
 
 def grass(u, v):
+    """Clumps of lighter and darker grass, and short blades (strokes three pixels tall)."""
     n = fbm(u, v, 1)
-    blades = hash01(int(u * SIZE), int(v * SIZE), 2)
-    c = mix((0.27, 0.46, 0.16), (0.42, 0.6, 0.22), n)
-    return mix(c, (0.5, 0.66, 0.28), 0.35 * blades * blades)
+    x, y = int(u * SIZE), int(v * SIZE)
+    blade = hash01(x, (y + (x * 7) % 3) // 3, 2)
+    c = mix((0.22, 0.4, 0.13), (0.44, 0.62, 0.22), n)
+    if blade > 0.7:
+        c = mix(c, (0.55, 0.72, 0.3), (blade - 0.7) * 2.5)
+    elif blade < 0.25:
+        c = mix(c, (0.14, 0.3, 0.1), (0.25 - blade) * 2.4)
+    return c
 
 
 def dirt(u, v):

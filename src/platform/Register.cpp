@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/Vehicle.h"
+#include "platform/vehicle/WheelSpin.h"
 
 namespace furrow {
 
@@ -34,6 +35,7 @@ void register_platform_types() {
            &PathFollower::static_type(),
            &DrivingButton::static_type(),
            &VehicleController::static_type(),
+           &WheelSpin::static_type(),
            &FollowCamera::static_type(),
            &AudioSource::static_type(),
            &SceneLink::static_type(),

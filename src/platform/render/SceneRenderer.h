@@ -49,7 +49,7 @@ class SceneRenderer {
   SceneLight light;
   Colour ground{0.8f, 0.9f, 0.75f, 1};  // tints the grass texture
   std::string ground_texture = "textures/grass.png";
-  float ground_tile = 6.0f;  // metres per repeat of the ground's texture
+  float ground_tile = 4.0f;  // metres per repeat of the ground's texture
   int drawn_last_frame() const { return drawn_; }
 
  private:

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "SceneFixture.h"
+#include "VirtualDisplay.h"
+#include "platform/render/GameWindow.h"
+#include "platform/render/Mat4.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/Picture.h"
+
+using furrow::testing::SceneFixture;
+using furrow::testing::VirtualDisplay;
+
+namespace furrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped content (models, textures) in a window.
+struct SceneLook : ::testing::Test {
+  static inline std::unique_ptr<VirtualDisplay> display;
+  static void SetUpTestSuite() { display = std::make_unique<VirtualDisplay>(); }
+  static void TearDownTestSuite() { display.reset(); }
+  ContentLibrary library{FURROW_CONTENT_SOURCE_DIR};
+  void SetUp() override {
+    if (!display->ready()) GTEST_SKIP() << display->why();
+    set_default_content_library(&library);
+  }
+  void TearDown() override { set_default_content_library(nullptr); }
+
+  std::shared_ptr<const Picture> shot(GameWindow& win, World& world) {
+    fs::path file = fs::temp_directory_path() / ("furrow-look-" + std::to_string(::getpid()) + ".png");
+    std::string why;
+    EXPECT_TRUE(win.screenshot(world, file.string(), 1, why)) << why;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(file);
+    return decode_picture(bytes.data(), bytes.size(), why);
+  }
+};
+
+// Where a point of the world lands in a picture of the camera `cam_path` sees.
+struct Projector {
+  Mat4 view_proj;
+  int width, height;
+  Projector(SceneObject& cam, int w, int h) : width(w), height(h) {
+    const Camera& c = *cam.get_component<Camera>();
+    view_proj =
+        Mat4::perspective(c.field_of_view, static_cast<float>(w) / static_cast<float>(h), c.near_plane, c.far_plane) *
+        Mat4::view(cam.transform().position(), cam.transform().rotation());
+  }
+  std::pair<int, int> pixel(Vec3 world) const {
+    Vec3 ndc = view_proj.transform_point(world);
+    return {static_cast<int>((ndc.x * 0.5f + 0.5f) * static_cast<float>(width)),
+            static_cast<int>((0.5f - ndc.y * 0.5f) * static_cast<float>(height))};
+  }
+};
+
+float luminance(const Picture& p, int x, int y) {
+  const std::uint8_t* c =
+      &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+  return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+}
+
+// Mean luminance over a small square around a pixel.
+float mean_around(const Picture& p, std::pair<int, int> at, int half = 3) {
+  float sum = 0;
+  int n = 0;
+  for (int y = at.second - half; y <= at.second + half; ++y)
+    for (int x = at.first - half; x <= at.first + half; ++x)
+      if (x >= 0 && y >= 0 && x < p.width && y < p.height) sum += luminance(p, x, y), ++n;
+  return n ? sum / static_cast<float>(n) : -1;
+}
+
+TEST_F(SceneLook, TheTractorCastsAShadowDarkerThanTheSunlitGroundBesideIt) {
+  SceneFixture f;
+  // Seen from straight above; the sun stands high to the right and ahead (+x, +z), so the shadow falls left and back.
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 14, 0], "rotation": [90, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Tractor", "position": [0, 1, 0], "components": [{"class": "MeshRenderer", "model": "models/tractor.glb"}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+  f.step();
+  auto pic = shot(win, f.world());
+  ASSERT_TRUE(pic);
+  Projector cam(f.at("Cam"), pic->width, pic->height);
+  float shade = mean_around(*pic, cam.pixel({-1.8f, 0, -1.2f}));
+  float sun = mean_around(*pic, cam.pixel({1.8f, 0, 1.2f}));
+  EXPECT_LT(shade, sun * 0.75f) << "in shadow " << shade << ", in the sun " << sun;
+  // With the tractor hidden the same patch of ground is lit.
+  f.at("Tractor").get_component<MeshRenderer>()->set_enabled(false);
+  auto empty = shot(win, f.world());
+  ASSERT_TRUE(empty);
+  EXPECT_GT(mean_around(*empty, cam.pixel({-1.8f, 0, -1.2f})), sun * 0.9f);
+}
+
+TEST_F(SceneLook, TheGroundIsTexturedAndTheSkyGoesFromHorizonToZenith) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 2, 0], "rotation": [-10, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Down", "active": false, "position": [0, 3, 0], "rotation": [60, 0, 0], "components": [{"class": "Camera", "depth": 1}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+  f.step();
+  auto sky = shot(win, f.world());
+  ASSERT_TRUE(sky);
+  // Looking a little up: blue deepens from the horizon upwards.
+  auto blue = [&](int y) {
+    const std::uint8_t* c = &sky->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(sky->width)) * 4];
+    return static_cast<int>(c[2]) - static_cast<int>(c[0]);
+  };
+  EXPECT_GT(blue(2), blue(sky->height * 2 / 3) + 10);
+  f.at("Down").set_active(true);
+  f.step();
+  auto ground = shot(win, f.world());
+  ASSERT_TRUE(ground);
+  // A patch of grass in the middle of the picture: its pixels vary as a texture's do.
+  double sum = 0, sum2 = 0;
+  int n = 0;
+  for (int y = ground->height / 2 - 16; y < ground->height / 2 + 16; ++y)
+    for (int x = ground->width / 2 - 16; x < ground->width / 2 + 16; ++x) {
+      double l = luminance(*ground, x, y);
+      sum += l, sum2 += l * l, ++n;
+    }
+  double mean = sum / n, deviation = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+  EXPECT_GT(deviation, 4.0) << "mean " << mean;
+  const std::uint8_t* mid =
+      &ground->rgba[(static_cast<std::size_t>(ground->height / 2) * static_cast<std::size_t>(ground->width) +
+                     static_cast<std::size_t>(ground->width / 2)) *
+                    4];
+  EXPECT_GT(mid[1], mid[0]) << "and it is green";
+  EXPECT_GT(mid[1], mid[2]);
+}
+
+}  // namespace
+}  // namespace furrow
