@@ -89,15 +89,10 @@ def crop_rows(u, v):
 
 
 def asphalt(u, v):
-    """A road across u with a dashed white centre line along v and solid edge lines."""
+    """Worn tarmac: grit on dark grey, with lighter patches (no markings: roads take it in world coordinates)."""
     n = fbm(u, v, 7, cells=8)
     grit = hash01(int(u * SIZE), int(v * SIZE), 8)
-    c = mix((0.22, 0.22, 0.23), (0.33, 0.33, 0.34), n * 0.7 + grit * 0.3)
-    if abs(u - 0.5) < 0.015 and (v * 2) % 1 < 0.55:
-        c = mix(c, (0.92, 0.92, 0.88), 0.9)
-    if 0.04 < u < 0.065 or 0.935 < u < 0.96:
-        c = mix(c, (0.92, 0.92, 0.88), 0.85)
-    return c
+    return mix((0.24, 0.24, 0.25), (0.4, 0.4, 0.41), n * 0.7 + grit * 0.3)
 
 
 def wood(u, v):
@@ -118,7 +113,14 @@ def painted_metal(u, v):
     return (g, g, g)
 
 
-TEXTURES = {"grass": grass, "dirt": dirt, "soil": soil, "crop_rows": crop_rows, "asphalt": asphalt, "wood": wood,
+def clouds(u, v):
+    """Cloud cover for the sky: white where clouds are, black between them."""
+    n = fbm(u, v, 13, octaves=5, cells=4)
+    c = max(0.0, min(1.0, (n - 0.5) / 0.2))
+    return (c, c, c)
+
+
+TEXTURES = {"clouds": clouds, "grass": grass, "dirt": dirt, "soil": soil, "crop_rows": crop_rows, "asphalt": asphalt, "wood": wood,
             "painted_metal": painted_metal}
 
 

@@ -62,6 +62,7 @@
 
 // Further entry points of the 3D scene (shadow map, indexed models, mipmaps); all in OpenGL ES 3.0 too.
 #define FURROW_GL_SCENE_FUNCTIONS(X)                               \
+  X(glBlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)                   \
   X(glCullFace, PFNGLCULLFACEPROC)                                 \
   X(glDepthFunc, PFNGLDEPTHFUNCPROC)                               \
   X(glDepthMask, PFNGLDEPTHMASKPROC)                               \

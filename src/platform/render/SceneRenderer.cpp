@@ -1,5 +1,6 @@
 #include "platform/render/SceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -73,7 +74,7 @@ SceneRenderer::~SceneRenderer() {
   }
   for (auto& [key, model] : models_)
     for (auto& mesh : model.meshes)
-      for (GpuPart& p : mesh) {
+      for (GpuPart& p : mesh.parts) {
         glDeleteBuffers(1, &p.vbo);
         glDeleteBuffers(1, &p.ibo);
         glDeleteVertexArrays(1, &p.vao);
@@ -84,6 +85,29 @@ SceneRenderer::~SceneRenderer() {
   if (shadow_map_) glDeleteTextures(1, &shadow_map_);
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
   if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
+  if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
+  if (scaled_colour_) glDeleteRenderbuffers(1, &scaled_colour_);
+  if (scaled_depth_) glDeleteRenderbuffers(1, &scaled_depth_);
+}
+
+bool SceneRenderer::bind_scaled_target(int w, int h) {
+  if (!scaled_fbo_ || w != scaled_w_ || h != scaled_h_) {
+    if (!scaled_fbo_) {
+      glGenFramebuffers(1, &scaled_fbo_);
+      glGenRenderbuffers(1, &scaled_colour_);
+      glGenRenderbuffers(1, &scaled_depth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled_colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_colour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth_);
+    scaled_w_ = w, scaled_h_ = h;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 bool SceneRenderer::init(std::string& why) {
@@ -104,7 +128,7 @@ bool SceneRenderer::init(std::string& why) {
   u_light_mvp_ = glGetUniformLocation(depth_program_, "u_light_mvp");
   auto sky = [&](const char* name) { return glGetUniformLocation(sky_program_, name); };
   sky_u_ = {sky("u_cam_right"),  sky("u_cam_up"),  sky("u_cam_forward"), sky("u_sun_dir"),
-            sky("u_sun_colour"), sky("u_horizon"), sky("u_zenith")};
+            sky("u_sun_colour"), sky("u_horizon"), sky("u_zenith"),      sky("u_clouds")};
   for (std::size_t i = 0; i < vaos_.size(); ++i) {
     MeshData mesh = build_mesh(static_cast<MeshKind>(i));
     glGenVertexArrays(1, &vaos_[i]);
@@ -174,7 +198,8 @@ unsigned SceneRenderer::texture(const std::string& name) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // One mipmap level per pixel: most of the cost of the filtering for most of its look.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -190,8 +215,11 @@ const SceneRenderer::GpuModel& SceneRenderer::gpu_model(const std::shared_ptr<co
   GpuModel g;
   g.data = model;
   for (const ModelMesh& mesh : model->meshes) {
-    std::vector<GpuPart>& parts = g.meshes.emplace_back();
+    GpuMesh& gm = g.meshes.emplace_back();
     for (const ModelPart& p : mesh.parts) {
+      for (const ModelVertex& v : p.vertices)
+        gm.radius = std::max(gm.radius, std::sqrt(v.position[0] * v.position[0] + v.position[1] * v.position[1] +
+                                                  v.position[2] * v.position[2]));
       GpuPart gp;
       gp.colour = p.colour;
       gp.paint = p.paint;
@@ -213,7 +241,7 @@ const SceneRenderer::GpuModel& SceneRenderer::gpu_model(const std::shared_ptr<co
       glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), gl_offset(offsetof(ModelVertex, normal)));
       glEnableVertexAttribArray(2);
       glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), gl_offset(offsetof(ModelVertex, uv)));
-      parts.push_back(gp);
+      gm.parts.push_back(gp);
     }
   }
   glBindVertexArray(0);
@@ -233,10 +261,15 @@ void SceneRenderer::collect_one(const Renderer& r) {
       SceneObject* o = nodes[i].get();
       if (mesh < 0 || !o || !o->active_in_hierarchy()) continue;
       if (!g) g = &gpu_model(r.model_data());
-      Mat4 m = object_matrix(o->transform());
-      for (const GpuPart& p : g->meshes[static_cast<std::size_t>(mesh)]) {
+      const Transform& nt = o->transform();
+      const GpuMesh& gm = g->meshes[static_cast<std::size_t>(mesh)];
+      Vec3 s = nt.lossy_scale();
+      Vec3 centre = nt.position();
+      float radius = gm.radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+      Mat4 m = object_matrix(nt);
+      for (const GpuPart& p : gm.parts) {
         Colour c = p.paint && r.paint.a > 0 ? Colour{r.paint.r, r.paint.g, r.paint.b, p.colour.a} : p.colour;
-        items_.push_back({m, &p, -1, c, p.texture ? p.texture : white_, false});
+        items_.push_back({m, &p, -1, c, p.texture ? p.texture : white_, false, centre, radius, 0, true});
       }
     }
     return;
@@ -251,13 +284,35 @@ void SceneRenderer::collect_one(const Renderer& r) {
   Mat4 model = object_matrix(t) * Mat4::translation(r.offset) * Mat4::scaling(r.size);
   auto shape = static_cast<int>(r.mesh);
   if (shape < 0 || shape >= static_cast<int>(vaos_.size())) shape = 0;
-  items_.push_back({model, nullptr, shape, r.colour, tex, true});
+  // The unit shapes fit in a sphere of radius 0.87 (a cube's corner); a plane in 0.71.
+  Vec3 centre = model.transform_point({0, 0, 0});
+  float radius = 0;
+  for (Vec3 axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}})
+    radius += (model.transform_point(axis) - centre).length() * 0.5f;
+  // Roads, yards and field patches lie flat: their shadows would fall on themselves.
+  float height = std::fabs(model.at(1, 0)) + std::fabs(model.at(1, 1)) + std::fabs(model.at(1, 2));
+  items_.push_back({model, nullptr, shape, r.colour, tex, true, centre, radius, 0, height > 0.25f});
 }
 
 void SceneRenderer::collect(const World& world) {
   items_.clear();
   for (MeshRenderer* r : world.find_components<MeshRenderer>()) collect_one(*r);
   for (SkinnedMeshRenderer* r : world.find_components<SkinnedMeshRenderer>()) collect_one(*r);
+  for (Item& item : items_) {
+    Vec3 d = item.centre - eye_;
+    item.distance = dot(d, d);
+  }
+  // Near things first: the depth test then spares the far ones' pixels.
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+}
+
+bool SceneRenderer::in_view(Vec3 centre, float radius) const {
+  Vec3 p = view_.transform_point(centre);
+  float depth = -p.z;  // eye space looks down -z
+  if (depth < -radius || depth > far_ + radius) return false;
+  // The sphere against the four side planes, with room for the planes' slant.
+  float margin = radius * 1.5f;
+  return std::fabs(p.x) <= depth * tan_half_ * aspect_ + margin && std::fabs(p.y) <= depth * tan_half_ + margin;
 }
 
 void SceneRenderer::shadow_pass(Vec3 focus) {
@@ -282,7 +337,10 @@ void SceneRenderer::shadow_pass(Vec3 focus) {
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(depth_program_);
   for (const Item& item : items_) {
-    if (item.colour.a < 0.5f) continue;  // see-through things cast no shadow
+    if (item.colour.a < 0.5f || !item.casts) continue;  // see-through and flat things cast no shadow
+    Vec3 off = item.centre - centre;
+    float across = std::max(std::fabs(dot(off, right)), std::fabs(dot(off, up)));
+    if (across > light.shadow_extent + item.radius) continue;  // casts outside the map
     Mat4 mvp = light_view_proj_ * item.model;
     glUniformMatrix4fv(u_light_mvp_, 1, GL_FALSE, mvp.m.data());
     if (item.part) {
@@ -314,13 +372,20 @@ void SceneRenderer::draw_item(const Item& item) {
   ++drawn_;
 }
 
-void SceneRenderer::draw(const World& world, int width, int height) {
+void SceneRenderer::draw(const World& world, int target_width, int target_height) {
   drawn_ = 0;
   GLint target = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+  int width = target_width, height = target_height;
+  bool scaled = false;
+  if (render_scale < 0.999f && render_scale > 0.05f && width > 0 && height > 0) {
+    width = std::max(1, static_cast<int>(static_cast<float>(width) * render_scale + 0.5f));
+    height = std::max(1, static_cast<int>(static_cast<float>(height) * render_scale + 0.5f));
+    scaled = true;
+  }
   const Camera* cam = active_camera(world);
   if (!cam || width <= 0 || height <= 0) {
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, target_width, target_height);
     glClearColor(light.horizon.r, light.horizon.g, light.horizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
@@ -329,7 +394,11 @@ void SceneRenderer::draw(const World& world, int width, int height) {
   eye_ = ct.position();
   Quat q = ct.rotation();
   float aspect = static_cast<float>(width) / static_cast<float>(height);
-  view_proj_ = Mat4::perspective(cam->field_of_view, aspect, cam->near_plane, cam->far_plane) * Mat4::view(eye_, q);
+  view_ = Mat4::view(eye_, q);
+  view_proj_ = Mat4::perspective(cam->field_of_view, aspect, cam->near_plane, cam->far_plane) * view_;
+  tan_half_ = std::tan(cam->field_of_view * kDegToRad * 0.5f);
+  aspect_ = aspect;
+  far_ = cam->far_plane;
   collect(world);
   // The ground: a wide plane just below zero that follows the camera, so that floors drawn at zero win.
   Mat4 ground_model = Mat4::translation({eye_.x, -0.02f, eye_.z}) * Mat4::scaling({2000, 1, 2000});
@@ -339,34 +408,22 @@ void SceneRenderer::draw(const World& world, int width, int height) {
   focus.y = 0;
   shadow_pass(focus);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  if (!scaled || !bind_scaled_target(width, height)) {
+    scaled = false;
+    width = target_width, height = target_height;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  }
   glViewport(0, 0, width, height);
   glClear(GL_DEPTH_BUFFER_BIT);
-  // The sky, behind everything.
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glUseProgram(sky_program_);
-  float tan_half = std::tan(cam->field_of_view * kDegToRad * 0.5f);
-  Vec3 right = q.right() * (tan_half * aspect), up = q.up() * tan_half;
-  Vec3 sun = light.sun_towards.normalized();
-  glUniform3f(sky_u_.right, right.x, right.y, right.z);
-  glUniform3f(sky_u_.up, up.x, up.y, up.z);
-  glUniform3f(sky_u_.forward, look.x, look.y, look.z);
-  glUniform3f(sky_u_.sun_dir, sun.x, sun.y, sun.z);
-  set_colour3(sky_u_.sun_colour, light.sun);
-  set_colour3(sky_u_.horizon, light.horizon);
-  set_colour3(sky_u_.zenith, light.zenith);
-  glBindVertexArray(sky_vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-
   glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
   // The mirrored view turns the shapes' counter-clockwise faces clockwise on screen.
   glFrontFace(GL_CW);
+  Vec3 sun = light.sun_towards.normalized();
   glUseProgram(program_);
   glUniformMatrix4fv(u_.view_proj, 1, GL_FALSE, view_proj_.m.data());
   glUniformMatrix4fv(u_.light_view_proj, 1, GL_FALSE, light_view_proj_.m.data());
@@ -383,34 +440,61 @@ void SceneRenderer::draw(const World& world, int width, int height) {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow_map_);
   glActiveTexture(GL_TEXTURE0);
-  unsigned grass = texture(ground_texture);
-  Item ground_item{ground_model, nullptr, static_cast<int>(MeshKind::Plane), ground, grass ? grass : white_, true};
-  glUniform1f(u_.world_uv, ground_tile);
-  {
-    glUniformMatrix4fv(u_.model, 1, GL_FALSE, ground_item.model.m.data());
-    std::array<float, 9> nm = normal_matrix(ground_item.model);
-    glUniformMatrix3fv(u_.normal_matrix, 1, GL_FALSE, nm.data());
-    glUniform4f(u_.colour, ground.r, ground.g, ground.b, 1);
-    glBindTexture(GL_TEXTURE_2D, ground_item.texture);
-    glBindVertexArray(vaos_[static_cast<std::size_t>(MeshKind::Plane)]);
-    glVertexAttrib2f(2, 0, 0);
-    glDrawArrays(GL_TRIANGLES, 0, counts_[static_cast<std::size_t>(MeshKind::Plane)]);
-  }
-  // Opaque things first, then the see-through ones over them.
+  // Opaque things near to far, then the ground under them, then the see-through ones
+  // and last the sky where nothing was drawn: each pixel is shaded about once.
   for (const Item& item : items_)
-    if (item.colour.a >= 0.999f) draw_item(item);
+    if (item.colour.a >= 0.999f && in_view(item.centre, item.radius)) draw_item(item);
+  unsigned grass = texture(ground_texture);
+  glUniform1f(u_.world_uv, ground_tile);
+  glUniformMatrix4fv(u_.model, 1, GL_FALSE, ground_model.m.data());
+  std::array<float, 9> ground_normals = normal_matrix(ground_model);
+  glUniformMatrix3fv(u_.normal_matrix, 1, GL_FALSE, ground_normals.data());
+  glUniform4f(u_.colour, ground.r, ground.g, ground.b, 1);
+  glBindTexture(GL_TEXTURE_2D, grass ? grass : white_);
+  glBindVertexArray(vaos_[static_cast<std::size_t>(MeshKind::Plane)]);
+  glVertexAttrib2f(2, 0, 0);
+  glDrawArrays(GL_TRIANGLES, 0, counts_[static_cast<std::size_t>(MeshKind::Plane)]);
+
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(sky_program_);
+  Vec3 right = q.right() * (tan_half_ * aspect), up = q.up() * tan_half_;
+  glUniform3f(sky_u_.right, right.x, right.y, right.z);
+  glUniform3f(sky_u_.up, up.x, up.y, up.z);
+  glUniform3f(sky_u_.forward, look.x, look.y, look.z);
+  glUniform3f(sky_u_.sun_dir, sun.x, sun.y, sun.z);
+  set_colour3(sky_u_.sun_colour, light.sun);
+  set_colour3(sky_u_.horizon, light.horizon);
+  set_colour3(sky_u_.zenith, light.zenith);
+  glUniform1i(sky_u_.clouds, 0);
+  unsigned clouds = texture(cloud_texture);
+  glBindTexture(GL_TEXTURE_2D, clouds ? clouds : white_);
+  glBindVertexArray(sky_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+
+  glUseProgram(program_);
+  glEnable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const Item& item : items_)
-    if (item.colour.a < 0.999f) draw_item(item);
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)  // far to near
+    if (it->colour.a < 0.999f && in_view(it->centre, it->radius)) draw_item(*it);
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, target_width, target_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, target_width, target_height);
+  }
 }
 
 }  // namespace furrow

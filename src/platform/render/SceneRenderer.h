@@ -32,7 +32,7 @@ struct SceneLight {
   Colour horizon{0.74f, 0.84f, 0.93f, 1};  // the sky's lowest colour, and the fog's
   Colour zenith{0.3f, 0.52f, 0.85f, 1};
   float fog_density = 1.0f / 420.0f;  // fog reaches 63% at this many metres' inverse
-  float shadow_extent = 45.0f;        // metres around the camera's focus that cast and receive shadows
+  float shadow_extent = 40.0f;        // metres around the camera's focus that cast and receive shadows
 };
 
 class SceneRenderer {
@@ -49,7 +49,13 @@ class SceneRenderer {
   SceneLight light;
   Colour ground{0.8f, 0.9f, 0.75f, 1};  // tints the grass texture
   std::string ground_texture = "textures/grass.png";
+  std::string cloud_texture = "textures/clouds.png";
   float ground_tile = 4.0f;  // metres per repeat of the ground's texture
+  // NOTE: the 3D scene is drawn at this fraction of the target's pixels and scaled up
+  // to it (the user interface stays sharp): a software renderer or a phone's GPU
+  // spends its time per pixel, and the lit, textured, shadowed scene costs several
+  // times the flat one.
+  float render_scale = 0.6f;
   int drawn_last_frame() const { return drawn_; }
 
  private:
@@ -60,9 +66,13 @@ class SceneRenderer {
     unsigned texture = 0;
     bool paint = false;
   };
+  struct GpuMesh {
+    std::vector<GpuPart> parts;
+    float radius = 0;  // of the sphere round the node's origin that holds the mesh
+  };
   struct GpuModel {
     std::shared_ptr<const ModelData> data;  // keeps the key alive
-    std::vector<std::vector<GpuPart>> meshes;
+    std::vector<GpuMesh> meshes;
   };
   struct ShapeLook {
     std::string name;  // the texture it was resolved for
@@ -75,9 +85,14 @@ class SceneRenderer {
     Colour colour;
     unsigned texture = 0;
     bool world_uv = false;
+    Vec3 centre;  // a sphere that holds it, for culling
+    float radius = 0;
+    float distance = 0;  // from the eye, squared
+    bool casts = true;   // into the shadow map
   };
 
   void collect(const World& world);
+  bool in_view(Vec3 centre, float radius) const;
   void collect_one(const Renderer& r);
   void shadow_pass(Vec3 focus);
   void draw_item(const Item& item);
@@ -91,7 +106,10 @@ class SceneRenderer {
   unsigned sky_vao_ = 0;
   unsigned white_ = 0;
   unsigned shadow_fbo_ = 0, shadow_map_ = 0;
-  int shadow_size_ = 2048;
+  unsigned scaled_fbo_ = 0, scaled_colour_ = 0, scaled_depth_ = 0;
+  int scaled_w_ = 0, scaled_h_ = 0;
+  bool bind_scaled_target(int w, int h);
+  int shadow_size_ = 1024;
   struct Uniforms {
     int view_proj = -1, model = -1, normal_matrix = -1, light_view_proj = -1, colour = -1, texture = -1, shadow = -1,
         world_uv = -1, shadow_texel = -1, eye = -1, sun_dir = -1, sun_colour = -1, sky = -1, bounce = -1,
@@ -99,13 +117,14 @@ class SceneRenderer {
   } u_;
   int u_light_mvp_ = -1;
   struct SkyUniforms {
-    int right = -1, up = -1, forward = -1, sun_dir = -1, sun_colour = -1, horizon = -1, zenith = -1;
+    int right = -1, up = -1, forward = -1, sun_dir = -1, sun_colour = -1, horizon = -1, zenith = -1, clouds = -1;
   } sky_u_;
   std::unordered_map<const ModelData*, GpuModel> models_;
   std::unordered_map<std::string, unsigned> textures_;
   std::unordered_map<const Renderer*, ShapeLook> shape_looks_;
   std::vector<Item> items_;
-  Mat4 view_proj_, light_view_proj_;
+  Mat4 view_proj_, view_, light_view_proj_;
+  float tan_half_ = 0.6f, aspect_ = 1.0f, far_ = 1000.0f;
   Vec3 eye_{};
   int drawn_ = 0;
 };

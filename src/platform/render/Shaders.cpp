@@ -56,11 +56,7 @@ float sun_visible(vec3 n) {
   float bias = 0.0006 + 0.0015 * (1.0 - abs(dot(n, u_sun_dir)));
   // Four filtered taps a texel and a half apart: soft edges for the cost of four reads.
   vec2 d = u_shadow_texel * 1.5;
-  float s = texture(u_shadow, vec3(p.xy + vec2(-d.x, -d.y), p.z - bias));
-  s += texture(u_shadow, vec3(p.xy + vec2(d.x, -d.y), p.z - bias));
-  s += texture(u_shadow, vec3(p.xy + vec2(-d.x, d.y), p.z - bias));
-  s += texture(u_shadow, vec3(p.xy + vec2(d.x, d.y), p.z - bias));
-  return s * 0.25;
+  return texture(u_shadow, vec3(p.xy, p.z - bias));
 }
 void main() {
   vec3 n = normalize(v_normal);
@@ -92,47 +88,38 @@ const char* kDepthFragment = R"(precision mediump float;
 void main() {}
 )";
 
-// The sky behind everything: a gradient from the horizon (the fog's colour) to
-// the zenith, the sun with its glow, and clouds on a flat layer far above.
+// The sky behind everything (drawn last, at the far plane, only where nothing else
+// is): a gradient from the horizon (the fog's colour) to the zenith, the sun with
+// its glow, and clouds from a tiling picture on a flat layer far above.
 const char* kSkyVertex = R"(precision highp float;
 out vec2 v_ndc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   v_ndc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(precision highp float;
 in vec2 v_ndc;
-uniform vec3 u_cam_right;    // scaled by the half-width of the view at one metre
-uniform vec3 u_cam_up;       // scaled by its half-height
+uniform vec3 u_cam_right;  // scaled by the half-width of the view at one metre
+uniform vec3 u_cam_up;     // scaled by its half-height
 uniform vec3 u_cam_forward;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_colour;
 uniform vec3 u_horizon;
 uniform vec3 u_zenith;
+uniform sampler2D u_clouds;
 out vec4 o_colour;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-  vec2 i = floor(p);
-  vec2 f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x),
-             f.y);
-}
 void main() {
   vec3 dir = normalize(u_cam_forward + u_cam_right * v_ndc.x + u_cam_up * v_ndc.y);
-  float h = dir.y;
-  vec3 sky = mix(u_horizon, u_zenith, pow(clamp(h, 0.0, 1.0), 0.55));
+  float h = max(dir.y, 0.0);
+  vec3 sky = mix(u_horizon, u_zenith, sqrt(h));
   float s = max(dot(dir, u_sun_dir), 0.0);
-  sky += u_sun_colour * (0.2 * pow(s, 16.0) + (s > 0.9993 ? 1.5 : 0.0));
-  if (h > 0.02) {
-    vec2 p = dir.xz / h * 0.6;
-    float c = noise(p) * 0.6 + noise(p * 2.3 + 7.0) * 0.3 + noise(p * 5.1 + 3.0) * 0.1;
-    c = smoothstep(0.5, 0.75, c) * smoothstep(0.02, 0.25, h);
-    sky = mix(sky, vec3(1.0, 1.0, 0.98), c * 0.85);
-  }
+  float s4 = s * s * s * s;
+  sky += u_sun_colour * (0.2 * s4 * s4 * s4 * s4 + (s > 0.9993 ? 1.5 : 0.0));
+  float c = texture(u_clouds, dir.xz / (h + 0.05) * 0.12).r;
+  sky = mix(sky, vec3(1.0, 1.0, 0.98), c * smoothstep(0.0, 0.3, h) * 0.9);
   o_colour = vec4(sky, 1.0);
 }
 )";
