@@ -4,6 +4,7 @@
 #include "platform/minimap/Minimap.h"
 #include "platform/nav/PathFollower.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Particles.h"
 #include "platform/render/Renderers.h"
 #include "platform/scene/SceneLink.h"
 #include "platform/ui/Button.h"
@@ -28,6 +29,7 @@ void register_platform_types() {
            &ConfigurableJoint::static_type(),
            &MeshRenderer::static_type(),
            &SkinnedMeshRenderer::static_type(),
+           &ParticleEmitter::static_type(),
            &Camera::static_type(),
            &Animator::static_type(),
            &MinimapController::static_type(),

@@ -11,6 +11,7 @@
 #include "platform/render/GlUtil.h"
 #include "platform/render/Meshes.h"
 #include "platform/render/Model.h"
+#include "platform/render/Particles.h"
 #include "platform/render/PngTexture.h"
 #include "platform/render/Shaders.h"
 #include "platform/scene/SceneLoader.h"
@@ -66,8 +67,10 @@ const Camera* active_camera(const World& world) {
 }
 
 SceneRenderer::~SceneRenderer() {
-  for (unsigned p : {program_, depth_program_, sky_program_})
+  for (unsigned p : {program_, depth_program_, sky_program_, particle_program_})
     if (p) glDeleteProgram(p);
+  if (particle_vbo_) glDeleteBuffers(1, &particle_vbo_);
+  if (particle_vao_) glDeleteVertexArrays(1, &particle_vao_);
   for (std::size_t i = 0; i < vaos_.size(); ++i) {
     if (vbos_[i]) glDeleteBuffers(1, &vbos_[i]);
     if (vaos_[i]) glDeleteVertexArrays(1, &vaos_[i]);
@@ -119,7 +122,19 @@ bool SceneRenderer::init(std::string& why) {
   program_ = build("scene.vert", "scene.frag", "scene shader");
   depth_program_ = program_ ? build("depth.vert", "depth.frag", "shadow shader") : 0;
   sky_program_ = depth_program_ ? build("sky.vert", "sky.frag", "sky shader") : 0;
-  if (!sky_program_) return false;
+  particle_program_ = sky_program_ ? build("particle.vert", "particle.frag", "particle shader") : 0;
+  if (!particle_program_) return false;
+  auto ploc = [&](const char* name) { return glGetUniformLocation(particle_program_, name); };
+  particle_u_ = {ploc("u_view_proj"), ploc("u_colour"), ploc("u_eye"), ploc("u_fog_colour"), ploc("u_fog_density")};
+  glGenVertexArrays(1, &particle_vao_);
+  glGenBuffers(1, &particle_vbo_);
+  glBindVertexArray(particle_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), gl_offset(3 * sizeof(float)));
+  glBindVertexArray(0);
   auto loc = [&](const char* name) { return glGetUniformLocation(program_, name); };
   u_ = {loc("u_view_proj"),    loc("u_model"),         loc("u_normal_matrix"), loc("u_light_view_proj"),
         loc("u_colour"),       loc("u_texture"),       loc("u_shadow"),        loc("u_world_uv"),
@@ -306,6 +321,44 @@ void SceneRenderer::collect(const World& world) {
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
 }
 
+void SceneRenderer::draw_particles(const World& world, Vec3 right, Vec3 up) {
+  // A screenshot draws the frame a second time: the emitters advance once per frame.
+  bool advance = world.time().frame != particles_frame_;
+  particles_frame_ = world.time().frame;
+  std::vector<ParticleEmitter*> emitters = world.find_components<ParticleEmitter>();
+  glUseProgram(particle_program_);
+  glUniformMatrix4fv(particle_u_.view_proj, 1, GL_FALSE, view_proj_.m.data());
+  glUniform3f(particle_u_.eye, eye_.x, eye_.y, eye_.z);
+  set_colour3(particle_u_.fog_colour, light.horizon);
+  glUniform1f(particle_u_.fog_density, light.fog_density);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particle_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+  for (ParticleEmitter* e : emitters) {
+    if (advance) e->simulate(world.time().delta);
+    if (e->live_count() == 0) continue;
+    particle_vertices_.clear();
+    for (const Particle& p : e->particles()) {
+      if (p.life <= 0 || !in_view(p.position, e->size + e->grow * p.life)) continue;
+      float half = 0.5f * (e->size + e->grow * p.age);
+      float fade = 1.0f - p.age / p.life;
+      Vec3 rx = right * half, uy = up * half;
+      const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& c : corners) {
+        Vec3 v = p.position + rx * c[0] + uy * c[1];
+        particle_vertices_.insert(particle_vertices_.end(), {v.x, v.y, v.z, c[0], c[1], fade});
+      }
+    }
+    if (particle_vertices_.empty()) continue;
+    glUniform4f(particle_u_.colour, e->colour.r, e->colour.g, e->colour.b, e->colour.a);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particle_vertices_.size() * sizeof(float)),
+                 particle_vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particle_vertices_.size() / 6));
+  }
+  glBindVertexArray(0);
+  glUseProgram(program_);
+}
+
 bool SceneRenderer::in_view(Vec3 centre, float radius) const {
   Vec3 p = view_.transform_point(centre);
   float depth = -p.z;  // eye space looks down -z
@@ -480,6 +533,7 @@ void SceneRenderer::draw(const World& world, int target_width, int target_height
   glDepthMask(GL_FALSE);
   for (auto it = items_.rbegin(); it != items_.rend(); ++it)  // far to near
     if (it->colour.a < 0.999f && in_view(it->centre, it->radius)) draw_item(*it);
+  draw_particles(world, q.right(), q.up());
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);

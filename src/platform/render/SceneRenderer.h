@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -92,6 +93,7 @@ class SceneRenderer {
   };
 
   void collect(const World& world);
+  void draw_particles(const World& world, Vec3 right, Vec3 up);
   bool in_view(Vec3 centre, float radius) const;
   void collect_one(const Renderer& r);
   void shadow_pass(Vec3 focus);
@@ -99,7 +101,13 @@ class SceneRenderer {
   const GpuModel& gpu_model(const std::shared_ptr<const ModelData>& model);
   unsigned texture(const std::string& name);  // 0 when it can't be read (logged once)
 
-  unsigned program_ = 0, depth_program_ = 0, sky_program_ = 0;
+  unsigned program_ = 0, depth_program_ = 0, sky_program_ = 0, particle_program_ = 0;
+  unsigned particle_vao_ = 0, particle_vbo_ = 0;
+  std::vector<float> particle_vertices_;   // kept between frames: no allocation once grown
+  std::uint64_t particles_frame_ = ~0ull;  // the frame the emitters were last advanced for
+  struct ParticleUniforms {
+    int view_proj = -1, colour = -1, eye = -1, fog_colour = -1, fog_density = -1;
+  } particle_u_;
   std::array<unsigned, 6> vaos_{};
   std::array<unsigned, 6> vbos_{};
   std::array<int, 6> counts_{};

@@ -124,12 +124,45 @@ void main() {
 }
 )";
 
+// Particles: soft round quads facing the camera, fading with age, in the scene's fog.
+const char* kParticleVertex = R"(precision highp float;
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_corner;  // quad corner (-1..1, -1..1) and the particle's opacity
+uniform mat4 u_view_proj;
+out vec3 v_corner;
+out vec3 v_world;
+void main() {
+  v_corner = a_corner;
+  v_world = a_pos;
+  gl_Position = u_view_proj * vec4(a_pos, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(precision highp float;
+in vec3 v_corner;
+in vec3 v_world;
+uniform vec4 u_colour;
+uniform vec3 u_eye;
+uniform vec3 u_fog_colour;
+uniform float u_fog_density;
+out vec4 o_colour;
+void main() {
+  float r = dot(v_corner.xy, v_corner.xy);
+  if (r > 1.0) discard;
+  float d = length(v_world - u_eye) * u_fog_density;
+  vec3 c = mix(u_colour.rgb, u_fog_colour, 1.0 - exp(-d * d));
+  o_colour = vec4(c, u_colour.a * v_corner.z * (1.0 - r));
+}
+)";
+
 }  // namespace
 
 const std::vector<ShaderSource>& scene_shaders() {
   static const std::vector<ShaderSource> all{
-      {"scene.vert", false, kSceneVertex},  {"scene.frag", true, kSceneFragment}, {"depth.vert", false, kDepthVertex},
-      {"depth.frag", true, kDepthFragment}, {"sky.vert", false, kSkyVertex},      {"sky.frag", true, kSkyFragment},
+      {"scene.vert", false, kSceneVertex},       {"scene.frag", true, kSceneFragment},
+      {"depth.vert", false, kDepthVertex},       {"depth.frag", true, kDepthFragment},
+      {"sky.vert", false, kSkyVertex},           {"sky.frag", true, kSkyFragment},
+      {"particle.vert", false, kParticleVertex}, {"particle.frag", true, kParticleFragment},
   };
   return all;
 }

@@ -11,6 +11,7 @@
 #include "platform/render/Mat4.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Picture.h"
+#include "platform/vehicle/Vehicle.h"
 
 using furrow::testing::SceneFixture;
 using furrow::testing::VirtualDisplay;
@@ -138,6 +139,49 @@ TEST_F(SceneLook, TheGroundIsTexturedAndTheSkyGoesFromHorizonToZenith) {
                     4];
   EXPECT_GT(mid[1], mid[0]) << "and it is green";
   EXPECT_GT(mid[1], mid[2]);
+}
+
+}  // namespace
+}  // namespace furrow
+
+namespace furrow {
+namespace {
+
+// Pixels of the dust's beige: redder than green, greener than blue, and not the saturated paint or rims.
+int dust_pixels(const Picture& p) {
+  int n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const std::uint8_t* c =
+          &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+      int r = c[0], g = c[1], b = c[2];
+      if (r > 90 && g < r && g * 4 > r * 3 && b * 20 > r * 9 && b + 10 < g) ++n;
+    }
+  return n;
+}
+
+TEST_F(SceneLook, DustRisesBehindAMovingTractorAndNotBehindAStandingOne) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [7, 5, -9], "rotation": [20, -35, 0], "components": [{"class": "Camera"}]},
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+    {"use": "templates/farm_tractor.json", "position": [0, 1.02, 0]},
+    {"name": "Go", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+  f.step(60);
+  auto standing = shot(win, f.world());
+  ASSERT_TRUE(standing);
+  f.get<DrivingButton>("Go").pressed = true;
+  f.step(60);
+  auto moving = shot(win, f.world());
+  ASSERT_TRUE(moving);
+  int before = dust_pixels(*standing), after = dust_pixels(*moving);
+  // A standing tractor's own beige parts (the grain bin) count a few; the dust many more.
+  EXPECT_GT(after, before + 150) << "standing " << before << ", moving " << after;
+  EXPECT_LT(before, 60);
 }
 
 }  // namespace
