@@ -4,6 +4,7 @@
 #include "platform/minimap/Minimap.h"
 #include "platform/nav/PathFollower.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/FieldWork.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Renderers.h"
 #include "platform/scene/SceneLink.h"
@@ -30,6 +31,7 @@ void register_platform_types() {
            &MeshRenderer::static_type(),
            &SkinnedMeshRenderer::static_type(),
            &ParticleEmitter::static_type(),
+           &FieldWork::static_type(),
            &Camera::static_type(),
            &Animator::static_type(),
            &MinimapController::static_type(),

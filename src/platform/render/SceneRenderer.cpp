@@ -7,6 +7,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/FieldWork.h"
 #include "platform/render/Gl.h"
 #include "platform/render/GlUtil.h"
 #include "platform/render/Meshes.h"
@@ -84,6 +85,8 @@ SceneRenderer::~SceneRenderer() {
       }
   for (auto& [name, tex] : textures_)
     if (tex) glDeleteTextures(1, &tex);
+  for (auto& [work, mask] : work_masks_)
+    if (mask.texture) glDeleteTextures(1, &mask.texture);
   if (white_) glDeleteTextures(1, &white_);
   if (shadow_map_) glDeleteTextures(1, &shadow_map_);
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
@@ -139,7 +142,9 @@ bool SceneRenderer::init(std::string& why) {
   u_ = {loc("u_view_proj"),    loc("u_model"),         loc("u_normal_matrix"), loc("u_light_view_proj"),
         loc("u_colour"),       loc("u_texture"),       loc("u_shadow"),        loc("u_world_uv"),
         loc("u_shadow_texel"), loc("u_eye"),           loc("u_sun_dir"),       loc("u_sun_colour"),
-        loc("u_sky_colour"),   loc("u_bounce_colour"), loc("u_fog_colour"),    loc("u_fog_density")};
+        loc("u_sky_colour"),   loc("u_bounce_colour"), loc("u_fog_colour"),    loc("u_fog_density"),
+        loc("u_mask_on"),      loc("u_mask"),          loc("u_worked"),        loc("u_mask_from_world"),
+        loc("u_worked_colour")};
   u_light_mvp_ = glGetUniformLocation(depth_program_, "u_light_mvp");
   auto sky = [&](const char* name) { return glGetUniformLocation(sky_program_, name); };
   sky_u_ = {sky("u_cam_right"),  sky("u_cam_up"),  sky("u_cam_forward"), sky("u_sun_dir"),
@@ -284,7 +289,7 @@ void SceneRenderer::collect_one(const Renderer& r) {
       Mat4 m = object_matrix(nt);
       for (const GpuPart& p : gm.parts) {
         Colour c = p.paint && r.paint.a > 0 ? Colour{r.paint.r, r.paint.g, r.paint.b, p.colour.a} : p.colour;
-        items_.push_back({m, &p, -1, c, p.texture ? p.texture : white_, false, centre, radius, 0, true});
+        items_.push_back({m, &p, -1, c, p.texture ? p.texture : white_, false, centre, radius, 0, true, nullptr});
       }
     }
     return;
@@ -306,7 +311,8 @@ void SceneRenderer::collect_one(const Renderer& r) {
     radius += (model.transform_point(axis) - centre).length() * 0.5f;
   // Roads, yards and field patches lie flat: their shadows would fall on themselves.
   float height = std::fabs(model.at(1, 0)) + std::fabs(model.at(1, 1)) + std::fabs(model.at(1, 2));
-  items_.push_back({model, nullptr, shape, r.colour, tex, true, centre, radius, 0, height > 0.25f});
+  items_.push_back({model, nullptr, shape, r.colour, tex, true, centre, radius, 0, height > 0.25f,
+                    r.object().get_component<FieldWork>()});
 }
 
 void SceneRenderer::collect(const World& world) {
@@ -319,6 +325,25 @@ void SceneRenderer::collect(const World& world) {
   }
   // Near things first: the depth test then spares the far ones' pixels.
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+}
+
+void SceneRenderer::update_work_masks(const World& world) {
+  for (FieldWork* w : world.find_components<FieldWork>()) {
+    if (!w->active_and_enabled()) continue;
+    w->paint();
+    WorkMask& m = work_masks_[w];
+    if (m.version == w->version() && m.texture) continue;
+    if (!m.texture) glGenTextures(1, &m.texture);
+    glBindTexture(GL_TEXTURE_2D, m.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w->resolution, w->resolution, 0, GL_RED, GL_UNSIGNED_BYTE, w->mask().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m.version = w->version();
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void SceneRenderer::draw_particles(const World& world, Vec3 right, Vec3 up) {
@@ -413,6 +438,20 @@ void SceneRenderer::draw_item(const Item& item) {
   glUniformMatrix3fv(u_.normal_matrix, 1, GL_FALSE, nm.data());
   glUniform4f(u_.colour, item.colour.r, item.colour.g, item.colour.b, item.colour.a);
   glUniform1f(u_.world_uv, item.world_uv ? 2.0f : 0.0f);
+  if (item.work) {
+    auto it = work_masks_.find(item.work);
+    unsigned worked = texture(item.work->worked_texture);
+    glUniform1f(u_.mask_on, it != work_masks_.end() ? 1.0f : 0.0f);
+    Mat4 m = item.work->mask_from_world();
+    glUniformMatrix4fv(u_.mask_from_world, 1, GL_FALSE, m.m.data());
+    const Colour& c = item.work->worked_colour;
+    glUniform4f(u_.worked_colour, c.r, c.g, c.b, c.a);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, it != work_masks_.end() ? it->second.texture : white_);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, worked ? worked : white_);
+    glActiveTexture(GL_TEXTURE0);
+  }
   glBindTexture(GL_TEXTURE_2D, item.texture);
   if (item.part) {
     glBindVertexArray(item.part->vao);
@@ -422,6 +461,7 @@ void SceneRenderer::draw_item(const Item& item) {
     glVertexAttrib2f(2, 0, 0);
     glDrawArrays(GL_TRIANGLES, 0, counts_[static_cast<std::size_t>(item.shape)]);
   }
+  if (item.work) glUniform1f(u_.mask_on, 0.0f);
   ++drawn_;
 }
 
@@ -452,6 +492,7 @@ void SceneRenderer::draw(const World& world, int target_width, int target_height
   tan_half_ = std::tan(cam->field_of_view * kDegToRad * 0.5f);
   aspect_ = aspect;
   far_ = cam->far_plane;
+  update_work_masks(world);
   collect(world);
   // The ground: a wide plane just below zero that follows the camera, so that floors drawn at zero win.
   Mat4 ground_model = Mat4::translation({eye_.x, -0.02f, eye_.z}) * Mat4::scaling({2000, 1, 2000});
@@ -490,6 +531,9 @@ void SceneRenderer::draw(const World& world, int target_width, int target_height
   glUniform2f(u_.shadow_texel, 1.0f / static_cast<float>(shadow_size_), 1.0f / static_cast<float>(shadow_size_));
   glUniform1i(u_.texture, 0);
   glUniform1i(u_.shadow, 1);
+  glUniform1i(u_.mask, 2);
+  glUniform1i(u_.worked, 3);
+  glUniform1f(u_.mask_on, 0.0f);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow_map_);
   glActiveTexture(GL_TEXTURE0);

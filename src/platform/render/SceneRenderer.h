@@ -18,6 +18,7 @@
 namespace furrow {
 
 class World;
+class FieldWork;
 struct ModelData;
 
 // Among enabled cameras of active objects, the one with the highest depth
@@ -88,9 +89,15 @@ class SceneRenderer {
     bool world_uv = false;
     Vec3 centre;  // a sphere that holds it, for culling
     float radius = 0;
-    float distance = 0;  // from the eye, squared
-    bool casts = true;   // into the shadow map
+    float distance = 0;               // from the eye, squared
+    bool casts = true;                // into the shadow map
+    const FieldWork* work = nullptr;  // a field whose worked part shows
   };
+  struct WorkMask {
+    unsigned texture = 0;
+    std::uint32_t version = ~0u;
+  };
+  void update_work_masks(const World& world);
 
   void collect(const World& world);
   void draw_particles(const World& world, Vec3 right, Vec3 up);
@@ -121,7 +128,8 @@ class SceneRenderer {
   struct Uniforms {
     int view_proj = -1, model = -1, normal_matrix = -1, light_view_proj = -1, colour = -1, texture = -1, shadow = -1,
         world_uv = -1, shadow_texel = -1, eye = -1, sun_dir = -1, sun_colour = -1, sky = -1, bounce = -1,
-        fog_colour = -1, fog_density = -1;
+        fog_colour = -1, fog_density = -1, mask_on = -1, mask = -1, worked = -1, mask_from_world = -1,
+        worked_colour = -1;
   } u_;
   int u_light_mvp_ = -1;
   struct SkyUniforms {
@@ -130,6 +138,7 @@ class SceneRenderer {
   std::unordered_map<const ModelData*, GpuModel> models_;
   std::unordered_map<std::string, unsigned> textures_;
   std::unordered_map<const Renderer*, ShapeLook> shape_looks_;
+  std::unordered_map<const FieldWork*, WorkMask> work_masks_;
   std::vector<Item> items_;
   Mat4 view_proj_, view_, light_view_proj_;
   float tan_half_ = 0.6f, aspect_ = 1.0f, far_ = 1000.0f;

@@ -49,6 +49,11 @@ uniform vec3 u_sky_colour;
 uniform vec3 u_bounce_colour;
 uniform vec3 u_fog_colour;
 uniform float u_fog_density;
+uniform float u_mask_on;  // above 0.5: a field whose worked part is in the mask
+uniform sampler2D u_mask;
+uniform sampler2D u_worked;
+uniform mat4 u_mask_from_world;
+uniform vec4 u_worked_colour;
 out vec4 o_colour;
 float sun_visible(vec3 n) {
   vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
@@ -67,6 +72,11 @@ void main() {
     uv = plane / u_world_uv;
   }
   vec4 base = u_colour * texture(u_texture, uv);
+  if (u_mask_on > 0.5) {
+    vec2 m = (u_mask_from_world * vec4(v_world, 1.0)).xz;
+    float worked = texture(u_mask, m).r;
+    base.rgb = mix(base.rgb, u_worked_colour.rgb * texture(u_worked, uv).rgb, worked);
+  }
   float sun = max(dot(n, u_sun_dir), 0.0);
   if (sun > 0.0) sun *= sun_visible(n);
   vec3 ambient = mix(u_bounce_colour, u_sky_colour, n.y * 0.5 + 0.5);

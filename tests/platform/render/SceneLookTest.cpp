@@ -186,3 +186,48 @@ TEST_F(SceneLook, DustRisesBehindAMovingTractorAndNotBehindAStandingOne) {
 
 }  // namespace
 }  // namespace furrow
+
+namespace furrow {
+namespace {
+
+TEST_F(SceneLook, AFieldPatchChangesColourWhereThePloughHasPassedAndNowhereElse) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 20, 0], "rotation": [90, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Field", "position": [0, 0.02, 0], "components": [
+      {"class": "MeshRenderer", "size": [20, 0.04, 20], "colour": [0.85, 0.75, 0.3]},
+      {"class": "FieldWork", "worker": "Plough", "width": 3, "worked_colour": [0.4, 0.25, 0.15]}]},
+    {"name": "Plough", "position": [-12, 0.5, 0]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+  f.step();
+  auto before = shot(win, f.world());
+  ASSERT_TRUE(before);
+  // The plough crosses the field along x at z = 0.
+  SceneObject& plough = f.at("Plough");
+  for (int i = 0; i <= 24; ++i) {
+    plough.transform().set_position({-12.0f + static_cast<float>(i), 0.5f, 0});
+    f.step();
+  }
+  auto after = shot(win, f.world());
+  ASSERT_TRUE(after);
+  Projector cam(f.at("Cam"), after->width, after->height);
+  auto red_over_green = [](const Picture& p, std::pair<int, int> at) {
+    const std::uint8_t* c = &p.rgba[(static_cast<std::size_t>(at.second) * static_cast<std::size_t>(p.width) +
+                                     static_cast<std::size_t>(at.first)) *
+                                    4];
+    return static_cast<float>(c[1]) / std::max(1.0f, static_cast<float>(c[0]));
+  };
+  for (float x : {-6.0f, 0.0f, 6.0f}) {
+    auto on_path = cam.pixel({x, 0.05f, 0});
+    EXPECT_LT(mean_around(*after, on_path), mean_around(*before, on_path) * 0.8f) << "worked soil is darker at x " << x;
+    EXPECT_LT(red_over_green(*after, on_path), red_over_green(*before, on_path) - 0.1f) << "and browner";
+  }
+  auto aside = cam.pixel({0, 0.05f, 6});
+  EXPECT_NEAR(mean_around(*after, aside), mean_around(*before, aside), 3.0f) << "the field aside is as it was";
+}
+
+}  // namespace
+}  // namespace furrow
