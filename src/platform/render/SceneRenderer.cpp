@@ -15,6 +15,7 @@
 #include "platform/render/Particles.h"
 #include "platform/render/PngTexture.h"
 #include "platform/render/Shaders.h"
+#include "platform/render/WheelSpin.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace furrow {
@@ -347,9 +348,6 @@ void SceneRenderer::update_work_masks(const World& world) {
 }
 
 void SceneRenderer::draw_particles(const World& world, Vec3 right, Vec3 up) {
-  // A screenshot draws the frame a second time: the emitters advance once per frame.
-  bool advance = world.time().frame != particles_frame_;
-  particles_frame_ = world.time().frame;
   std::vector<ParticleEmitter*> emitters = world.find_components<ParticleEmitter>();
   glUseProgram(particle_program_);
   glUniformMatrix4fv(particle_u_.view_proj, 1, GL_FALSE, view_proj_.m.data());
@@ -360,7 +358,7 @@ void SceneRenderer::draw_particles(const World& world, Vec3 right, Vec3 up) {
   glBindVertexArray(particle_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
   for (ParticleEmitter* e : emitters) {
-    if (advance) e->simulate(world.time().delta);
+    if (advance_) e->simulate(world.time().delta);
     if (e->live_count() == 0) continue;
     particle_vertices_.clear();
     for (const Particle& p : e->particles()) {
@@ -492,6 +490,12 @@ void SceneRenderer::draw(const World& world, int target_width, int target_height
   tan_half_ = std::tan(cam->field_of_view * kDegToRad * 0.5f);
   aspect_ = aspect;
   far_ = cam->far_plane;
+  // A screenshot draws the frame a second time: wheels and particles advance once per frame.
+  advance_ = world.time().frame != advanced_frame_;
+  advanced_frame_ = world.time().frame;
+  if (advance_)
+    for (WheelSpin* w : world.find_components<WheelSpin>())
+      if (w->active_and_enabled()) w->turn();
   update_work_masks(world);
   collect(world);
   // The ground: a wide plane just below zero that follows the camera, so that floors drawn at zero win.

@@ -1,4 +1,4 @@
-#include "platform/vehicle/WheelSpin.h"
+#include "platform/render/WheelSpin.h"
 
 #include <cmath>
 #include <functional>
@@ -57,7 +57,8 @@ void WheelSpin::on_start() {
   sizes(object());
 }
 
-void WheelSpin::on_update() {
+void WheelSpin::turn() {
+  if (!started()) return;
   Vec3 now = transform().position();
   float rolled = dot(now - last_, transform().rotation().forward());
   last_ = now;
