@@ -42,7 +42,8 @@ void BenchShuttle::on_physics_step() {
   float x = transform().position().x;
   if (x > centre_ + half_range) direction_ = -1.0f;
   if (x < centre_ - half_range) direction_ = 1.0f;
-  body->set_velocity({direction_ * speed, 0, 0});
+  // Under gravity the shuttle keeps what it falls by; floating, that is nothing.
+  body->set_velocity({direction_ * speed, body->velocity().y, 0});
 }
 
 void BenchShuttle::on_trigger_enter(SceneObject&) {

@@ -25,7 +25,7 @@ class BenchPoller : public Behaviour {
   Routine tick();
 };
 
-// Drives its body back and forth along x at a speed, counting the trigger volumes it enters.
+// Drives its body back and forth along x at a speed (on the floor or floating), counting the trigger volumes it enters.
 class BenchShuttle : public Behaviour {
   FURROW_BEHAVIOUR(BenchShuttle)
 

@@ -94,12 +94,27 @@ const std::vector<Branch> kTractorBranches = {
     {"DropWheat", nullptr, {"wheatDropCamera"}},
 };
 
+// Tags and names of the objects that a farm level's steps react to: a level holding any of them has
+// work to be done before its completion point.
+const std::vector<Branch> kLevelSteps = {
+    {"Back", nullptr, {}},   {"CheckPoint", nullptr, {}},   {"CheckPoint2", nullptr, {}}, {"Mission", nullptr, {}},
+    {"l1", nullptr, {}},     {"milk", nullptr, {}},         {"WheatSmall", nullptr, {}},  {"a1", nullptr, {}},
+    {"a2", nullptr, {}},     {"a3", nullptr, {}},           {"wman", nullptr, {}},        {"attach", nullptr, {}},
+    {"Field", nullptr, {}},  {"FieldChecker", nullptr, {}}, {nullptr, "A1", {}},          {nullptr, "FieldC", {}},
+    {nullptr, "Loader", {}}, {nullptr, "Cutter", {}},
+};
+
 class Checker {
  public:
   std::vector<std::string> problems;
 
-  void check_tree(const std::string& file, const std::vector<SceneObject*>& roots) {
+  // `doc` is the file the roots were built from; `library` gives the templates it uses, so that a
+  // problem names the file that holds the object, as the loader does.
+  void check_tree(const std::string& file, const nlohmann::json& doc, ContentLibrary& library,
+                  const std::vector<SceneObject*>& roots) {
     file_ = file;
+    doc_ = &doc;
+    library_ = &library;
     roots_ = roots;
     for (SceneObject* r : roots) walk(*r, [&](SceneObject& o) { check_object(o); });
   }
@@ -111,7 +126,52 @@ class Checker {
   }
 
   void report(const SceneObject& o, const std::string& what) {
-    problems.push_back("CHECK: [" + file_ + "] /" + o.path() + " " + what);
+    problems.push_back("CHECK: [" + source_of(o) + "] /" + o.path() + " " + what);
+  }
+
+  // One written object with the templates it "use"s, outermost first, each with the file label it is in.
+  using Layers = std::vector<std::pair<const nlohmann::json*, std::string>>;
+  Layers layers_of(const nlohmann::json& node, const std::string& label) {
+    Layers out{{&node, label}};
+    while (out.size() <= 16) {
+      const nlohmann::json& j = *out.back().first;
+      auto use = j.find("use");
+      if (use == j.end() || !use->is_string()) break;
+      auto doc = library_->document(use->get<std::string>());
+      if (!doc || !doc->contains("objects") || (*doc)["objects"].empty()) break;
+      held_.push_back(doc);
+      out.emplace_back(&(*doc)["objects"][0], out.back().second + " > " + use->get<std::string>());
+    }
+    return out;
+  }
+
+  // The file the object was written in: the scene file, followed by each template used on the way
+  // down to it ("scenes/gameplay.scene.json > levels/level07.json").
+  std::string source_of(const SceneObject& o) {
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* p = &o; p; p = p->parent()) chain.insert(chain.begin(), p);
+    auto root = std::find(roots_.begin(), roots_.end(), chain.front());
+    const nlohmann::json* objects = doc_ ? &(*doc_)["objects"] : nullptr;
+    auto index = static_cast<std::size_t>(root - roots_.begin());
+    if (root == roots_.end() || !objects || !objects->is_array() || index >= objects->size()) return file_;
+    Layers layers = layers_of((*objects)[index], file_);
+    for (std::size_t k = 1; k < chain.size(); ++k) {
+      int child = 0;
+      while (chain[k - 1]->child(child) != chain[k]) ++child;
+      // The loader adds the innermost template's children first, then each outer layer's.
+      const nlohmann::json* found = nullptr;
+      std::string label;
+      for (auto layer = layers.rbegin(); layer != layers.rend() && !found; ++layer) {
+        auto children = layer->first->find("children");
+        if (children == layer->first->end() || !children->is_array()) continue;
+        auto count = static_cast<int>(children->size());
+        if (child < count) found = &(*children)[static_cast<std::size_t>(child)], label = layer->second;
+        else child -= count;
+      }
+      if (!found) return layers.back().second;
+      layers = layers_of(*found, label);
+    }
+    return layers.back().second;
   }
 
   // The references a field holds (one per array entry); none for an unknown field.
@@ -170,6 +230,10 @@ class Checker {
       report(o, "named \"FieldC\": its parent has no MinimapMarker");
     if (tag == "WheatSmall" && o.child_count() < 2) report(o, "tagged \"WheatSmall\": needs two children");
     if (tag == "Field" && o.child_count() < 1) report(o, "tagged \"Field\": needs a child 0");
+    if ((tag == "Complete" || tag == "DropWheat") && live_at_level_start(o) && level_has_work(o))
+      report(o, "tagged \"" + tag +
+                    "\": is live from the level's start, so reaching it wins before the level's work is done "
+                    "(keep it off until the step before it switches it on)");
 
     for (const auto& c : o.components()) {
       Behaviour& b = *c;
@@ -208,6 +272,22 @@ class Checker {
     }
   }
 
+  // A farm level's object that can be met as soon as the level starts: it and everything between it
+  // and the level root are on (the root itself is switched on by the mission controller), and it has
+  // a collider that is on.
+  static bool live_at_level_start(const SceneObject& o) {
+    const SceneObject* p = &o;
+    for (; p && !(p->parent() && p->parent()->name() == "Levels"); p = p->parent())
+      if (!p->active_self()) return false;
+    const auto* collider = o.get_component<Collider>();
+    return p && collider && collider->enabled();
+  }
+
+  bool level_has_work(const SceneObject& o) const {
+    std::vector<SceneObject*> scope = scope_of(o);
+    return std::any_of(kLevelSteps.begin(), kLevelSteps.end(), [&](const Branch& br) { return scope_has(scope, br); });
+  }
+
   static bool has_class(const SceneObject& o, std::string_view cls) {
     return std::any_of(o.components().begin(), o.components().end(),
                        [&](const auto& c) { return c->type().name == cls; });
@@ -231,6 +311,9 @@ class Checker {
   }
 
   std::string file_;
+  const nlohmann::json* doc_ = nullptr;
+  ContentLibrary* library_ = nullptr;
+  std::vector<std::shared_ptr<const nlohmann::json>> held_;  // the templates that layers point into
   std::vector<SceneObject*> roots_;
 };
 
@@ -259,7 +342,7 @@ std::vector<std::string> check_content(const fs::path& content_dir) {
     World world;
     auto doc = lib.document(name);
     std::vector<SceneObject*> roots;
-    if (doc && build_scene(world, *doc, name, &lib, roots)) checker.check_tree(name, roots);
+    if (doc && build_scene(world, *doc, name, &lib, roots)) checker.check_tree(name, *doc, lib, roots);
     for (SceneObject* r : roots) world.discard_dormant(*r);
     take_log();
   };

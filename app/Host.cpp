@@ -8,6 +8,7 @@
 #include "Registration.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "progress/SavedKeys.h"
 
 #ifndef FURROW_SOURCE_CONTENT_DIR
 #define FURROW_SOURCE_CONTENT_DIR "content"
@@ -27,6 +28,21 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
   std::filesystem::path prefs_file =
       options_.prefs_file.empty() ? options_.data_dir / kPrefsFileName : options_.prefs_file;
+  if (prefs_file != ":memory:") {
+    // One running game per data folder: a second one must not read the store and
+    // spend the same coins, nor write over the first one's progress.
+    std::filesystem::path folder = prefs_file.has_parent_path() ? prefs_file.parent_path() : ".";
+    DataFolderLock::Outcome outcome{};
+    pid_t holder = 0;
+    std::string why;
+    folder_lock_ = DataFolderLock::take(folder, outcome, holder, why);
+    if (outcome == DataFolderLock::Outcome::InUse) {
+      refusal_ = why;
+      prefs_file = ":memory:";  // touches nothing of the other game's
+    } else if (outcome == DataFolderLock::Outcome::Unavailable) {
+      log_warning("PREFS", why + "; going on without the lock");
+    }
+  }
   prefs_ = SqlitePrefStore::open(prefs_file);
   library_ = std::make_unique<ContentLibrary>(options_.content_dir);
   set_default_content_library(library_.get());
@@ -59,7 +75,15 @@ std::shared_ptr<const Picture> Host::load_picture(const std::string& name) {
   return pic;
 }
 
-bool Host::start() { return registry_->read_build_order(); }
+bool Host::start() {
+  if (!refusal_.empty()) {
+    log_error("PREFS", refusal_);
+    return false;
+  }
+  if (!registry_->read_build_order()) return false;
+  progress::apply_saved_settings(world_, *prefs_);
+  return true;
+}
 
 bool Host::load(const std::string& name_or_file) { return world_.load_scene({name_or_file, -1}); }
 

@@ -14,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/net/PromoHosts.h"
+#include "platform/prefs/DataFolderLock.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
@@ -40,8 +41,11 @@ class Host {
   explicit Host(HostOptions options);
   ~Host();
 
-  // Reads the build order; false after logging why.
+  // Reads the build order and applies the saved settings; false after logging why
+  // (also when another running game holds the data folder: see refusal()).
   bool start();
+  // Why this game may not use its data folder (another game holds it), or empty.
+  const std::string& refusal() const { return refusal_; }
   // Loads a scene now (by build name, or a scene file); false when it did not load.
   bool load(const std::string& name_or_file);
   bool load_index(int index);
@@ -79,6 +83,8 @@ class Host {
  private:
   HostOptions options_;
   App app_;
+  std::string refusal_;
+  std::unique_ptr<DataFolderLock> folder_lock_;  // before the store: released after it closes
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;

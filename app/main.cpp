@@ -12,11 +12,13 @@
 #include <sstream>
 #include <tuple>
 
+#include "AdsPlan.h"
 #include "Autopilot.h"
 #include "Autoplay.h"
 #include "BenchBehaviours.h"
 #include "ContentChecker.h"
 #include "Host.h"
+#include "PromoCheck.h"
 #include "Script.h"
 #include "platform/core/DesktopOpener.h"
 #include "platform/core/Log.h"
@@ -78,6 +80,32 @@ int main(int argc, char** argv) {
                  "Fetch the ads-switch list from this server for this run (http://host:port; the path stays)");
   CLI::App* check =
       cli.add_subcommand("check", "Check the content: every reference, tag, child and component the game needs");
+
+  CLI::App* promo = cli.add_subcommand("promo", "The studio's promotion tools")->require_subcommand(1);
+  CLI::App* promo_check =
+      promo->add_subcommand("check",
+                            "Check a promotion catalogue or an ads-switch list before publishing it: every entry, "
+                            "the order of the next games, every problem (exit status 1 when there is one, 2 when "
+                            "nothing could be read)");
+  furrow::PromoCheckOptions check_options;
+  promo_check->add_option("FILE|URL", check_options.source, "The file, or its http:// or https:// address")->required();
+  promo_check->add_option("--app-id", check_options.app_id,
+                          "This game's store id, for the entries that are this game (default: the build's)");
+  promo_check
+      ->add_option("--turns", check_options.turns,
+                   "Show this many turns of the rotation (default: one whole round, at most 50)")
+      ->check(CLI::Range(1, 10000));
+  promo_check->add_flag("--offline", check_options.offline,
+                        "Read a file without the network: pictures are not downloaded, their addresses are checked");
+
+  CLI::App* ads = cli.add_subcommand("ads", "The studio's ad tools")->require_subcommand(1);
+  CLI::App* ads_plan = ads->add_subcommand(
+      "plan",
+      "Run the ad manager of the shipped scenes headless and print, for each ad place and each of the next calls, "
+      "the network the rotation picks, whether it had an ad and what the fail-over showed");
+  int plan_calls = 5;
+  ads_plan->add_option("--calls", plan_calls, "Calls per ad place (default 5)")->check(CLI::Range(1, 1000));
+  ads_plan->add_option("--ad-fill", ad_fill, "How the desktop ad clients answer, as for the game's --ad-fill");
   CLI11_PARSE(cli, argc, argv);
 
   if (*check) {
@@ -87,6 +115,15 @@ int main(int argc, char** argv) {
     for (const std::string& p : problems) std::printf("%s\n", p.c_str());
     std::printf("furrow check: %zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
     return problems.empty() ? 0 : 1;
+  }
+
+  if (*promo_check) {
+    furrow::set_log_echo(false);
+    furrow::HostOptions tool;
+    tool.prefs_file = ":memory:";  // a check never touches a player's progress
+    if (!content_dir.empty()) tool.content_dir = content_dir;
+    furrow::Host host(tool);
+    return furrow::run_promo_check(host, check_options, std::cout, std::cerr);
   }
 
   if (!data_dir.empty()) options.data_dir = data_dir;
@@ -112,6 +149,20 @@ int main(int argc, char** argv) {
     *into = *value;
   }
 
+  if (*ads_plan) {
+    furrow::set_log_echo(false);
+    options.prefs_file = ":memory:";  // the plan plays as a returning player, never over real progress
+    furrow::Host host(options);
+    furrow::AdsPlan plan;
+    std::string why;
+    if (!host.start() || !furrow::plan_ads(host, plan_calls, plan, why)) {
+      std::fprintf(stderr, "furrow ads plan: %s\n", why.empty() ? "the build order does not read" : why.c_str());
+      return 2;
+    }
+    furrow::print_ads_plan(plan, std::cout);
+    return 0;
+  }
+
   if (autoplay) {
     furrow::set_log_echo(false);  // one line per level, not the game's own lines
     // The demo plays from an empty store of its own, never over a player's progress,
@@ -119,7 +170,11 @@ int main(int argc, char** argv) {
     if (data_dir.empty()) options.prefs_file = ":memory:";
   }
   furrow::Host host(options);
-  if (!host.start()) return 2;
+  if (!host.start()) {
+    // Said on the error stream too where the log is quiet (autoplay).
+    if (!host.refusal().empty() && !furrow::log_echo()) std::fprintf(stderr, "furrow: %s\n", host.refusal().c_str());
+    return 2;
+  }
   if (!(scene.empty() ? host.load_index(0) : host.load(scene))) return 2;
   if (headless && window) {
     std::fprintf(stderr, "furrow: --headless and --window exclude each other\n");
@@ -136,13 +191,7 @@ int main(int argc, char** argv) {
       if (window) return 2;
       windowed = false;
     } else {
-      game_window.draw_overlay = [](furrow::World& w, furrow::UiRenderer& ui, int width, int height) {
-        furrow::draw_minimap(w, ui, width, height);
-        furrow::draw_ads(w, ui, width, height);
-      };
-      game_window.on_click = [&game_window](furrow::World& w, float x, float y) {
-        return furrow::click_ads(w, x, y, game_window.width(), game_window.height());
-      };
+      furrow::install_overlays(game_window);
       if (!host.systems().audio.open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
       // Taps on store links, the privacy policy and the social link open in the desktop's browser.
       host.app().set_url_opener([](const std::string& url) { furrow::open_with_desktop(url); });

@@ -5,22 +5,15 @@
 
 #include <string>
 
+#include "BenchCatalogue.h"
+
 #include "platform/net/Xml.h"
 
 namespace {
 
-std::string catalogue(int entries) {
-  std::string xml = "<games><count id=\"" + std::to_string(entries) + "\"/>";
-  for (int i = 1; i <= entries; ++i)
-    xml += "<game id=\"" + std::to_string(i) + "\"><promoText>Game number " + std::to_string(i) +
-           ": plough, sow and harvest</promoText><thumbURL>http://127.0.0.1:8642/pictures/game" + std::to_string(i) +
-           ".png</thumbURL><Link>market://details?id=com.example.game" + std::to_string(i) + "</Link></game>";
-  return xml + "</games>";
-}
-
 void ReadCatalogue(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
-  const std::string text = catalogue(entries);
+  const std::string text = bench_catalogue(entries);
   const std::string pick = std::to_string(entries / 2);
   for (auto _ : state) {
     furrow::XmlDocument doc = furrow::XmlDocument::parse(text);

@@ -121,8 +121,17 @@ bool AdMob::ShowHouseInterstitial() {
 void AdMob::RequestRewardBasedVideo(const std::string& adUnitId) {
   AdMobClient* c = client();
   if (!c) return;
-  rewardBasedVideo = &c->reward_based_video();
-  RewardBasedVideoAd& v = *rewardBasedVideo;
+  RewardBasedVideoAd& v = c->reward_based_video();
+  // The shared object keeps its handlers across loads: subscribed once, each event logs once.
+  if (rewardBasedVideo != &v) {
+    rewardBasedVideo = &v;
+    subscribe_rewarded(v);
+  }
+  v.load(createAdRequest(), unit_for(adUnitId, kTestRewarded));
+}
+
+void AdMob::subscribe_rewarded(RewardBasedVideoAd& v) {
+  rewarded_subs_.clear();
   rewarded_subs_.push_back(v.loaded_event.subscribe([this] { HandleRewardBasedVideoLoaded(); }));
   rewarded_subs_.push_back(
       v.failed_to_load.subscribe([this](const std::string& m) { HandleRewardBasedVideoFailedToLoad(m); }));
@@ -131,7 +140,6 @@ void AdMob::RequestRewardBasedVideo(const std::string& adUnitId) {
   rewarded_subs_.push_back(v.rewarded.subscribe([this](const AdReward& r) { HandleRewardBasedVideoRewarded(r); }));
   rewarded_subs_.push_back(v.closed.subscribe([this] { HandleRewardBasedVideoClosed(); }));
   rewarded_subs_.push_back(v.left_application.subscribe([this] { HandleRewardBasedVideoLeftApplication(); }));
-  v.load(createAdRequest(), unit_for(adUnitId, kTestRewarded));
 }
 
 // ---- handlers: they only log ----

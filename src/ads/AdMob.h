@@ -69,13 +69,14 @@ class AdMob {
   std::string unit_for(const std::string& configured, const char* test_unit) const;
   AdRequest createAdRequest() const { return AdRequest{}; }
   std::vector<AdSubscription> subscribe_view(AdView& view, bool native);
+  void subscribe_rewarded(RewardBasedVideoAd& video);
   std::shared_ptr<InterstitialAd> load_interstitial(const std::string& adUnitId);
 
   World* world_ = nullptr;
   bool reported_missing_ = false;
   std::vector<AdSubscription> banner_subs_, native_subs_;
-  // NOTE: every RequestRewardBasedVideo subscribes the handlers again on the
-  // shared object, so after n requests each event is handled n times.
+  // The handlers on the shared rewarded-video object, subscribed by the first
+  // RequestRewardBasedVideo only: each event is handled once however often it loads.
   std::vector<AdSubscription> rewarded_subs_;
 };
 

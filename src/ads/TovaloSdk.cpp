@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/scene/SceneLoader.h"
 #include "promo/CrossPromo.h"
+#include "promo/MerrowServerAds.h"
 
 namespace furrow {
 
@@ -175,6 +176,8 @@ void TovaloSdk::initAdNetwork(AdNetwork adNetwork) {
       if (AdClients* c = clients()) {
         c->applovin().set_sdk_key(applovinSdkKey);
         c->applovin().initialize();
+        // Its first turn finds an interstitial ready, as the other networks' do.
+        c->applovin().preload_interstitial();
       }
       break;
     case AdNetwork::VIDEOADS:
@@ -187,7 +190,23 @@ void TovaloSdk::initAdNetwork(AdNetwork adNetwork) {
 
 // ---- sequences ----
 
+bool TovaloSdk::ads_switched_off() {
+  MerrowServerAds* remote = MerrowServerAds::Instance();
+  if (!remote || remote->adsEnabling) return false;
+  if (!reported_switched_off_) {
+    reported_switched_off_ = true;
+    log_line("ADS: the ads-switch list turns ads off for this application; no full-screen ad or banner shows");
+  }
+  return true;
+}
+
+void TovaloSdk::on_update() {
+  // The list may arrive after the menu showed the banner.
+  if (adMob && adMob->bannerView && adMob->bannerView->shown() && ads_switched_off()) adMob->bannerView->hide();
+}
+
 void TovaloSdk::ShowSequence(int sequenceId) {
+  if (ads_switched_off()) return;
   if (sequenceId < 0 || sequenceId >= static_cast<int>(adSequences.size())) return;
   AdSequence& s = adSequences[static_cast<std::size_t>(sequenceId)];
   const int length = static_cast<int>(s.adSequence.size());
@@ -226,10 +245,7 @@ bool TovaloSdk::ShowAdmobInterstitial() {
   return shown;
 }
 
-bool TovaloSdk::showMerrowInterstitial() {
-  if (crossPromo) crossPromo->showKindraAds();
-  return true;
-}
+bool TovaloSdk::showMerrowInterstitial() { return crossPromo && crossPromo->show_if_ready(); }
 
 bool TovaloSdk::ShowAdmobRewardedVideo() {
   bool shown = false;
@@ -264,6 +280,10 @@ bool TovaloSdk::ShowVideoRewardedAd() {
 
 void TovaloSdk::ShowBanner() {
   if (!adMob || !adMob->bannerView) return;
+  if (ads_switched_off()) {
+    adMob->bannerView->hide();
+    return;
+  }
   initializeAdmobBanner();
   adMob->bannerView->show();
 }
@@ -287,6 +307,7 @@ void TovaloSdk::MoreFun() {
 }
 
 void TovaloSdk::ShowSplashAd() {
+  if (ads_switched_off()) return;
   AdClients* c = clients();
   if (c) c->startapp().show_splash();
 }

@@ -5,7 +5,8 @@
 // which shows the next network of that sequence's rotation or, when that one
 // has nothing ready, the sequence's fail-over network. It also runs the AdMob
 // banner, owns the promo interstitial, opens the store and more-games pages and
-// asks StartApp for its splash.
+// asks StartApp for its splash. When the maker's ads-switch list turns ads off
+// for this application, no sequence, splash or banner shows for the run.
 #pragma once
 
 #include <memory>
@@ -34,7 +35,7 @@ class TovaloSdk : public Behaviour {
   // The single manager (found in the loaded scenes on first use), or nullptr when none exists.
   static TovaloSdk* Instance();
 
-  // Shows the ad of a sequence; an id outside the list does nothing.
+  // Shows the ad of a sequence; an id outside the list, or ads switched off, does nothing.
   void ShowSequence(int sequenceId);
   // Tries to show one network now; true when it showed (or counts as shown).
   bool showAdNetwork(AdNetwork currNetwork);
@@ -51,6 +52,7 @@ class TovaloSdk : public Behaviour {
   void LogScreen(const std::string& title);
 
   bool ShowAdmobInterstitial();
+  // The promo interstitial, when it has a game with its picture ready.
   bool showMerrowInterstitial();
   bool ShowAdmobRewardedVideo();
   bool ShowApplovin();
@@ -97,14 +99,18 @@ class TovaloSdk : public Behaviour {
 
  protected:
   void on_create() override;
+  void on_update() override;
 
  private:
+  // The remote ads switch says "false" for this application (logged once).
+  bool ads_switched_off();
   void initialize();
   void initAdNetwork(AdNetwork adNetwork);
   void runFailOver(AdNetwork current, AdNetwork failOver);
   AdClients* clients();
   bool initializing_ = false;
   bool reported_no_clients_ = false;
+  bool reported_switched_off_ = false;
   static inline int live_count_ = 0;  // managers that exist, in any world
 };
 

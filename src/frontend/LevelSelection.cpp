@@ -66,9 +66,12 @@ void LevelSelection::mark_locked_levels(int lock) {
 void LevelSelection::on_enable() { frontend::uncover(*this, BlackScreen); }
 void LevelSelection::on_disable() { frontend::uncover(*this, BlackScreen); }
 
+// The level buttons are where a level starts, so they ask for the navigation ad
+// as the Play button does.
 void LevelSelection::OnClickLevel(int levelNo) {
   world().prefs().set_int(progress::kSM, levelNo);
   Next->set_active(true);
+  if (TovaloSdk* sdk = TovaloSdk::Instance()) sdk->ShowSequence(1);
   if (SceneRegistry* scenes = world().service<SceneRegistry>()) scenes->load_in_background(world(), "gameplay");
   else log_error("SCENE", "no scene registry: can't load 'gameplay'");
 }

@@ -1,5 +1,6 @@
 #include "frontend/AudioManager.h"
 #include "frontend/AutoType.h"
+#include "frontend/BackKey.h"
 #include "frontend/LevelSelection.h"
 #include "frontend/PrivacyPolicyController.h"
 #include "frontend/Setting.h"
@@ -24,6 +25,7 @@ void register_frontend_types() {
            &AudioManager::static_type(),
            &Test::static_type(),
            &TestPromo::static_type(),
+           &BackKey::static_type(),
        })
     types().add(*t);
 }

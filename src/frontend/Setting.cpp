@@ -31,6 +31,19 @@ void Setting::on_start() {
   // Shows the stored state and applies it again; anything but 0 counts as off.
   if (world().prefs().get_int(progress::kSound) != 0) OnClickSoundOf();
   else OnClickSoundOn();
+  // The saved steering mode (an unknown one leaves the mode in effect), shown highlighted.
+  progress::apply_control(world().prefs().get_int(progress::kControl));
+  highlight(progress::steering_mode());
+}
+
+void Setting::highlight(int mode) {
+  const ObjectRef* looks[3][2] = {
+      {&WhiteButtons, &GreenButtons}, {&WhiteTilt, &GreenTilt}, {&WhiteSterring, &GreenSterring}};
+  for (int m = 0; m < 3; ++m) {
+    // A look the scene does not set is left out.
+    if (SceneObject* white = looks[m][0]->get()) white->set_active(m != mode);
+    if (SceneObject* green = looks[m][1]->get()) green->set_active(m == mode);
+  }
 }
 
 void Setting::OnClickSoundOn() {
@@ -51,6 +64,7 @@ void Setting::steer(bool wheel, bool tilt, int control) {
   SteeringFlags::steering_wheel = wheel;
   SteeringFlags::accelerometer = tilt;
   world().prefs().set_int(progress::kControl, control);
+  highlight(control);
 }
 
 void Setting::OnclickSterring() { steer(true, false, 2); }

@@ -1,6 +1,8 @@
 // The settings panel: the sound switch (saved in Sound, applied to the master
 // volume) and the steering mode (the vehicle package's two steering flags,
-// recorded in Control). It opens with a zoom from the main menu and closes itself.
+// saved in Control and applied again at the next start), the chosen mode shown
+// in its green look and the others in white. It opens with a zoom from the main
+// menu and closes itself.
 #pragma once
 
 #include "platform/core/Behaviour.h"
@@ -32,6 +34,8 @@ class Setting : public Behaviour {
 
  private:
   void steer(bool wheel, bool tilt, int control);
+  // Green look for `mode` (0 buttons, 1 tilt, 2 wheel), white for the others.
+  void highlight(int mode);
 };
 
 }  // namespace furrow

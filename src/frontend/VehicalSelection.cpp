@@ -125,6 +125,9 @@ void VehicalSelection::OnClickUnLock() {
   Unlocked->set_active(false);
   BuyBtn->set_active(false);
   PlayBtn->set_active(true);
+  // A bought vehicle has no price any more: the badge goes with the Buy button.
+  BuyImage->set_active(false);
+  PriceText->set_enabled(false);
 }
 
 void VehicalSelection::OnClickInClose() { INSUFFIECIENT->set_active(false); }

@@ -33,7 +33,13 @@ void mainmenu::reflect(Reflector<mainmenu>& r) {
 }
 FURROW_IMPLEMENT(mainmenu)
 
-void mainmenu::on_enable() { frontend::uncover(*this, BlackScreen); }
+void mainmenu::on_enable() {
+  frontend::uncover(*this, BlackScreen);
+  // The level ladder hides the banner; coming back to the menu from it brings the
+  // banner back (the first showing is start-up's, once the defaults are seeded).
+  if (started())
+    if (TovaloSdk* sdk = TovaloSdk::Instance()) sdk->ShowBanner();
+}
 
 void mainmenu::on_start() {
   world().set_time_scale(1.0f);
@@ -50,8 +56,9 @@ void mainmenu::on_gui() {
   if (TovaloSdk* sdk = TovaloSdk::Instance()) sdk->ShowSplashAd();
 }
 
+// The overlay shows while it fades in, and takes every tap until the next panel is up.
 void mainmenu::OnClickPlay() {
-  tween_alpha(*BlackScreen, 1.0f, 0.1f);
+  frontend::cover(BlackScreen);
   call_later("ShowNext", 0.2f);
 }
 

@@ -21,19 +21,20 @@ void hold(DrivingButton& b, bool down) {
 }
 }  // namespace
 
-// NOTE: one key event per frame, the first in this order; a release that loses
-// out leaves its button pressed until the key goes down and up again.
+// Every arrow-key event of the frame counts, in the order it happened: a release
+// that comes with another key's press is never lost, so no button stays held.
 void DummyUI::on_update() {
   const Input* in = world().service<Input>();
   if (!in) return;  // no keyboard, no key events
-  if (in->key_down(Key::Left)) hold(*left, true);
-  else if (in->key_up(Key::Left)) hold(*left, false);
-  else if (in->key_down(Key::Right)) hold(*right, true);
-  else if (in->key_up(Key::Right)) hold(*right, false);
-  else if (in->key_down(Key::Up)) hold(*race, true);
-  else if (in->key_up(Key::Up)) hold(*race, false);
-  else if (in->key_down(Key::Down)) hold(*brake, true);
-  else if (in->key_up(Key::Down)) hold(*brake, false);
+  for (const KeyEvent& e : in->key_events()) {
+    switch (e.key) {
+      case Key::Left: hold(*left, e.down); break;
+      case Key::Right: hold(*right, e.down); break;
+      case Key::Up: hold(*race, e.down); break;
+      case Key::Down: hold(*brake, e.down); break;
+      default: break;
+    }
+  }
 }
 
 }  // namespace furrow

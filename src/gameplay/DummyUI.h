@@ -1,4 +1,4 @@
-// Lets the keyboard's arrow keys press the on-screen driving buttons.
+// Lets the keyboard's arrow keys press and release the on-screen driving buttons.
 #pragma once
 
 #include "platform/core/Behaviour.h"

@@ -12,7 +12,7 @@ namespace furrow {
 namespace {
 
 constexpr float kFrozen = 0.0001f;
-constexpr int kLastStop = 10;
+constexpr int kLastBoardingStop = 10;  // a boarding here no longer moves the route on
 constexpr int kStopPay = 5000;
 
 template <class T>
@@ -36,6 +36,11 @@ void GamePlayController::reflect(Reflector<GamePlayController>& r) {
       .field("LevelFailed", &GamePlayController::LevelFailed)
       .field("Levelcomplete", &GamePlayController::Levelcomplete)
       .field("gameplay", &GamePlayController::gameplay)
+      .field("RouteComplete", &GamePlayController::RouteComplete)
+      .field("Coins", &GamePlayController::Coins)
+      .field("BoardSound", &GamePlayController::BoardSound)
+      .field("CoinsSound", &GamePlayController::CoinsSound)
+      .field("FailedSound", &GamePlayController::FailedSound)
       .operation("MissionCompleteFun", &GamePlayController::MissionCompleteFun)
       .operation("MissionFailedfun", &GamePlayController::MissionFailedfun)
       .operation("OnclickPause", &GamePlayController::OnclickPause)
@@ -55,26 +60,45 @@ void GamePlayController::on_start() {
   PrefStore& prefs = world().prefs();
   progress::apply_sound(world(), prefs.get_int(progress::kSound));
   MissionFailed = false;
-  CurrentMission = prefs.get_int(progress::kSM);
-  CurrentVehical = prefs.get_int(progress::kSV);
+  read_saved_choices();
   world().set_time_scale(1.0f);
 
-  // The saved choices come from our own menus; a store changed by other means
-  // must not bring the scene down, so a choice without an entry makes no bus.
-  const std::string who = "GamePlayController on '" + object().path() + "': ";
-  if (!in_range(Bus, CurrentVehical)) {
-    log_error("GAME", who + "saved SV = " + std::to_string(CurrentVehical) + " has no bus (Bus holds " +
-                          std::to_string(Bus.size()) + "); no bus is made");
-  } else if (!in_range(StartP, CurrentMission) || !StartP[static_cast<std::size_t>(CurrentMission)]) {
-    log_error("GAME", who + "saved SM = " + std::to_string(CurrentMission) + " has no start point (StartP holds " +
-                          std::to_string(StartP.size()) + "); no bus is made");
-  } else {
+  if (in_range(Bus, CurrentVehical) && has_start(CurrentMission)) {
     const Transform& start = StartP[static_cast<std::size_t>(CurrentMission)]->transform();
     CurrentBus =
         instantiate(world(), Bus[static_cast<std::size_t>(CurrentVehical)], start.position(), start.rotation());
+  } else {
+    log_error("GAME", "GamePlayController on '" + object().path() +
+                          "': the route has no bus or no start point for its first stop; no bus is made");
   }
   set_mission_active(CurrentMission, true);
   if (MainCamera) MainCamera->set_target(CurrentBus.get());
+}
+
+bool GamePlayController::has_start(int stop) const {
+  return in_range(StartP, stop) && StartP[static_cast<std::size_t>(stop)];
+}
+
+// The saved choices come from our own menus and this controller; a store changed
+// by other means, or a route that has since grown shorter, must not leave the
+// player on an empty road: such a choice is logged and the first bus or the first
+// stop is used instead (the store itself is left alone).
+void GamePlayController::read_saved_choices() {
+  PrefStore& prefs = world().prefs();
+  const std::string who = "GamePlayController on '" + object().path() + "': ";
+  CurrentVehical = prefs.get_int(progress::kSV);
+  if (!in_range(Bus, CurrentVehical)) {
+    log_error("GAME", who + "saved SV = " + std::to_string(CurrentVehical) + " has no bus (Bus holds " +
+                          std::to_string(Bus.size()) + "); driving bus 0");
+    CurrentVehical = 0;
+  }
+  CurrentMission = prefs.get_int(progress::kRouteStop);
+  if (!in_range(Missions, CurrentMission) || !has_start(CurrentMission)) {
+    log_error("GAME", who + "saved RouteStop = " + std::to_string(CurrentMission) +
+                          " has no stop and start point (Missions holds " + std::to_string(Missions.size()) +
+                          ", StartP " + std::to_string(StartP.size()) + "); starting at stop 0");
+    CurrentMission = 0;
+  }
 }
 
 void GamePlayController::on_update() {
@@ -90,7 +114,8 @@ void GamePlayController::on_update() {
 
   if (ShowNextStop) {
     ShowNextStop = false;
-    if (CurrentMission != kLastStop) {
+    AudioSource::play(BoardSound);
+    if (CurrentMission != kLastBoardingStop) {
       set_mission_active(CurrentMission, false);
       ++CurrentMission;
       set_mission_active(CurrentMission, true);
@@ -110,22 +135,49 @@ void GamePlayController::set_mission_active(int index, bool active) {
 
 void GamePlayController::MissionFailedfun() {
   LevelFailed->set_active(true);
+  AudioSource::play(FailedSound);
   world().set_time_scale(kFrozen);
 }
 
+bool GamePlayController::last_stop() const {
+  return !Missions.empty() && static_cast<std::size_t>(CurrentMission) + 1 >= Missions.size();
+}
+
+bool GamePlayController::panel_up() const {
+  for (const ObjectRef* panel : {&Pause, &LevelFailed, &Levelcomplete, &RouteComplete})
+    if (*panel && (*panel)->active_self()) return true;
+  return false;
+}
+
+// A stop pays once: a second report for the same stop (its zone and the
+// class-wide flag, say) changes nothing. The place saved here is the stop after
+// it, so that a restart or a return from the menu never drives a paid stop again.
+// The farm ladder's SM and lock are not the route's to change.
 void GamePlayController::MissionCompleteFun() {
+  if (paid_stop_ == CurrentMission) return;
+  paid_stop_ = CurrentMission;
   PrefStore& prefs = world().prefs();
   Earning->set_text(std::to_string(kStopPay));
-  prefs.set_int(progress::kPlayerCoin, prefs.get_int(progress::kPlayerCoin) + kStopPay);
+  progress::add_coins(prefs, kStopPay);
+  AudioSource::play(CoinsSound);
   timecost->set_text(gameplaycontroller::format_00(MissionTime));
-  Levelcomplete->set_active(true);
+  route_done_ = last_stop();
+  prefs.set_int(progress::kRouteStop, route_done_ ? 0 : CurrentMission + 1);
+  if (route_done_ && RouteComplete) {
+    if (Coins) Coins->set_text(std::to_string(prefs.get_int(progress::kPlayerCoin)));
+    RouteComplete->set_active(true);
+  } else {
+    Levelcomplete->set_active(true);
+  }
   world().set_time_scale(kFrozen);
-  progress::raise_lock(prefs, CurrentMission);
 }
 
 void GamePlayController::OnClickNext() {
+  if (route_done_) {
+    OnClickRestart();  // the saved place is the first stop again
+    return;
+  }
   MissionTime = 70.0f;
-  world().prefs().set_int(progress::kSM, CurrentMission);
   Levelcomplete->set_active(false);
   set_mission_active(CurrentMission, false);
   ++CurrentMission;
@@ -134,6 +186,7 @@ void GamePlayController::OnClickNext() {
 }
 
 void GamePlayController::OnclickPause() {
+  if (panel_up()) return;
   Pause->set_active(true);
   world().set_time_scale(kFrozen);
 }

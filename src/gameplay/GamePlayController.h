@@ -1,10 +1,13 @@
-// The bus-route controller: puts the chosen bus at the start point of the saved
-// stop, points the follow camera at it, counts the time down, moves the route on
-// when passengers have boarded, and runs the complete, failed and pause panels.
+// The bus-route controller: puts the chosen bus at the start point of the route's
+// saved place, points the follow camera at it, counts the time down, moves the
+// route on when passengers have boarded, and runs the complete, failed, pause and
+// route-complete panels. Each stop pays once per pass of the route; after the
+// last one the route begins again at the first.
 #pragma once
 
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Widgets.h"
@@ -30,7 +33,11 @@ class GamePlayController : public Behaviour {
   ObjectRef Pause;
   ObjectRef LevelFailed;
   ObjectRef Levelcomplete;
+  // Sounds of a passenger boarding, the coins of a completed stop and a failed run (optional).
+  Ref<AudioSource> BoardSound, CoinsSound, FailedSound;
   ObjectRef gameplay;
+  ObjectRef RouteComplete;  // shown when the last stop is done; without it, Levelcomplete is
+  Ref<Text> Coins;          // the balance, on the route-complete panel (optional)
 
   // Set by a boarding passenger; consumed once a frame (two reports in a frame are one).
   static inline bool ShowNextStop = false;
@@ -41,9 +48,11 @@ class GamePlayController : public Behaviour {
 
   void MissionCompleteFun();
   void MissionFailedfun();
+  // Does nothing while a panel already covers play.
   void OnclickPause();
   void OnClickResume();
   void OnClickRestart();
+  // Drives on to the following stop; after the last one, begins the route again.
   void OnClickNext();
   void OnClickMainMenu();
 
@@ -55,6 +64,14 @@ class GamePlayController : public Behaviour {
  private:
   // Switches Missions[index]; an index without an entry does nothing.
   void set_mission_active(int index, bool active);
+  // The saved bus and place, each checked against the scene's lists.
+  void read_saved_choices();
+  bool has_start(int stop) const;
+  bool panel_up() const;
+  bool last_stop() const;
+
+  int paid_stop_ = -1;       // the stop of this pass that has been paid, so that it pays once
+  bool route_done_ = false;  // the last stop is done; Next begins the route again
 
   float MissionTime = 65.0f;
   int CurrentMission = 1;

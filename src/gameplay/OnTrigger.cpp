@@ -4,7 +4,9 @@
 
 namespace furrow {
 
-void OnTrigger::reflect(Reflector<OnTrigger>& r) { r.field("GamePlay", &OnTrigger::GamePlay); }
+void OnTrigger::reflect(Reflector<OnTrigger>& r) {
+  r.field("GamePlay", &OnTrigger::GamePlay).field("Reason", &OnTrigger::Reason);
+}
 FURROW_IMPLEMENT(OnTrigger)
 
 // NOTE: leaving the volume does not cancel the routine, and every entry starts
@@ -15,7 +17,7 @@ void OnTrigger::on_trigger_enter(SceneObject& other) {
 
 Routine OnTrigger::GameOver(float delay) {
   co_await wait_seconds(delay);
-  GamePlay->MissionFailedFun();
+  GamePlay->MissionFailedFun(Reason.empty() ? "Hit a hazard: " + object().name() : Reason);
 }
 
 }  // namespace furrow

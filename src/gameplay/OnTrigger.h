@@ -1,6 +1,8 @@
 // A failure volume: the player's vehicle entering it fails the mission 2 s later.
 #pragma once
 
+#include <string>
+
 #include "gameplay/gameplaycontroller.h"
 #include "platform/core/Behaviour.h"
 
@@ -11,6 +13,8 @@ class OnTrigger : public Behaviour {
 
  public:
   Ref<gameplaycontroller> GamePlay;
+  // What the failed panel says about this hazard; empty: it names the volume's object.
+  std::string Reason;
 
   Routine GameOver(float delay);
 

@@ -1,5 +1,6 @@
 #include "gameplay/gameplaycontroller.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -18,6 +19,8 @@ void gameplaycontroller::reflect(Reflector<gameplaycontroller>& r) {
   r.field("missionsList", &gameplaycontroller::missionsList)
       .field("missionCompletepanal", &gameplaycontroller::missionCompletepanal)
       .field("failedpanel", &gameplaycontroller::failedpanel)
+      .field("CompleteSound", &gameplaycontroller::CompleteSound)
+      .field("FailedSound", &gameplaycontroller::FailedSound)
       .field("pausepanel", &gameplaycontroller::pausepanel)
       .field("gameplaypanel", &gameplaycontroller::gameplaypanel)
       .field("Missions", &gameplaycontroller::Missions)
@@ -37,6 +40,8 @@ void gameplaycontroller::reflect(Reflector<gameplaycontroller>& r) {
       .field("TimeTxt", &gameplaycontroller::TimeTxt)
       .field("missionText", &gameplaycontroller::missionText)
       .field("SLLI", &gameplaycontroller::SLLI)
+      .field("TimeLeftTxt", &gameplaycontroller::TimeLeftTxt)
+      .field("FailReasonTxt", &gameplaycontroller::FailReasonTxt)
       .field("missionInstructions", &gameplaycontroller::missionInstructions)
       .field("MissionCompete", &gameplaycontroller::MissionCompete)
       .field("CheckpointCounter", &gameplaycontroller::CheckpointCounter)
@@ -48,7 +53,7 @@ void gameplaycontroller::reflect(Reflector<gameplaycontroller>& r) {
       .field("GameOverbool", &gameplaycontroller::GameOverbool)
       .field("targetValue", &gameplaycontroller::targetValue)
       .operation("MissionCompleteFun", &gameplaycontroller::MissionCompleteFun)
-      .operation("MissionFailedFun", &gameplaycontroller::MissionFailedFun)
+      .operation("MissionFailedFun", static_cast<void (gameplaycontroller::*)()>(&gameplaycontroller::MissionFailedFun))
       .operation("UpdateMarker", &gameplaycontroller::UpdateMarker)
       .operation("StopTimerCoroutine", &gameplaycontroller::StopTimerCoroutine)
       .operation("OnClickPause", &gameplaycontroller::OnClickPause)
@@ -119,6 +124,12 @@ std::string gameplaycontroller::format_00(float seconds) {
   return v < 0 ? "-" + digits : digits;
 }
 
+std::string gameplaycontroller::format_time_left(float seconds) {
+  long v = std::max(0L, std::lround(seconds));
+  std::string s = std::to_string(v % 60);
+  return "Time left " + std::to_string(v / 60) + ":" + (s.size() < 2 ? "0" + s : s);
+}
+
 void gameplaycontroller::on_start() {
   if (!instance) {
     instance = Ref<gameplaycontroller>(this);
@@ -128,6 +139,8 @@ void gameplaycontroller::on_start() {
   ShowBtn = false;
   CheckpointCounter = 0;
   currentMission = saved_level(world().prefs());
+  // As the bus route does: a level started without the menus (--scene) is heard as the settings say.
+  progress::apply_sound(world(), world().prefs().get_int(progress::kSound));
   world().set_time_scale(1.0f);
   gameplaypanel->set_active(true);
   TimeCounter = static_cast<float>(require_entry(MissionTime, currentMission, "MissionTime"));
@@ -183,7 +196,7 @@ Routine gameplaycontroller::TimerCoroutine() {
     TimeTxt->set_text(format_00(TimeCounter));
   }
   GameOverbool = true;
-  MissionFailedFun();
+  MissionFailedFun(kTimeUpReason);
 }
 
 void gameplaycontroller::StopTimerCoroutine() { stop_routine(timer_); }
@@ -195,13 +208,19 @@ void gameplaycontroller::MissionCompleteFun() {
   cf->set_active(false);
   world().set_time_scale(kFrozenTimeScale);
   missionCompletepanal->set_active(true);
+  AudioSource::play(CompleteSound);
+  if (TimeLeftTxt) TimeLeftTxt->set_text(format_time_left(TimeCounter));
   progress::raise_lock(world().prefs(), currentMission);
   show_ad(2);
 }
 
-void gameplaycontroller::MissionFailedFun() {
+void gameplaycontroller::MissionFailedFun() { MissionFailedFun({}); }
+
+void gameplaycontroller::MissionFailedFun(const std::string& reason) {
+  if (FailReasonTxt && !reason.empty()) FailReasonTxt->set_text(reason);
   world().set_time_scale(kFrozenTimeScale);
   failedpanel->set_active(true);
+  AudioSource::play(FailedSound);
   show_ad(2);
 }
 
@@ -209,16 +228,22 @@ void gameplaycontroller::UpdateMarker() {
   require_entry(Missions, currentMission, "Missions")->require_child(2).set_active(true);
 }
 
+// The pad belongs to the phase being played: in level 1 the farmers walk until the
+// milk truck takes over, and from then on the truck's driving controls stay, so
+// Resume restores what was on screen rather than what the level starts with.
 void gameplaycontroller::OnClickPause() {
+  for (const ObjectRef* panel : {&pausepanel, &missionCompletepanal, &failedpanel})
+    if (*panel && (*panel)->active_self()) return;
   world().set_time_scale(kFrozenTimeScale);
   pausepanel->set_active(true);
+  foot_pad_before_pause_ = cf->active_self();
   cf->set_active(false);
   show_ad(0);
 }
 
 void gameplaycontroller::OnClickResume() {
   world().set_time_scale(1.0f);
-  if (currentMission == 1 || currentMission == 5) cf->set_active(true);
+  if (foot_pad_before_pause_) cf->set_active(true);
   pausepanel->set_active(false);
 }
 

@@ -10,6 +10,7 @@
 
 #include "gameplay/MapCamera.h"
 #include "gameplay/Mission.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/ui/Widgets.h"
@@ -28,6 +29,7 @@ class gameplaycontroller : public Behaviour {
   std::vector<Mission> missionsList;
   ObjectRef missionCompletepanal;
   ObjectRef failedpanel;
+  Ref<AudioSource> CompleteSound, FailedSound;  // played with the complete and failed panels (optional)
   ObjectRef pausepanel;
   ObjectRef gameplaypanel;
   std::vector<ObjectRef> Missions;  // one root per level; child 0 the vehicle, child 2 the revealed object
@@ -43,6 +45,8 @@ class gameplaycontroller : public Behaviour {
   Ref<Text> TimeTxt;
   Ref<Text> missionText;
   Ref<Slider> SLLI;
+  Ref<Text> TimeLeftTxt;    // on the complete panel: how much of the countdown was left
+  Ref<Text> FailReasonTxt;  // on the failed panel: why the mission was lost
   std::vector<std::string> missionInstructions;
   bool MissionCompete = false;
   int CheckpointCounter = 0;
@@ -59,10 +63,14 @@ class gameplaycontroller : public Behaviour {
 
   void MissionCompleteFun();
   void MissionFailedFun();
+  // The same, and the failed panel says why (the countdown ran out, which hazard was hit).
+  void MissionFailedFun(const std::string& reason);
   void UpdateMarker();
   void StopTimerCoroutine();
 
+  // Does nothing while a panel already covers play.
   void OnClickPause();
+  // Gives back the on-foot pad only where it was shown when play was paused.
   void OnClickResume();
   void OnClickRestart();
   void OnClickMainMenu();
@@ -74,6 +82,10 @@ class gameplaycontroller : public Behaviour {
 
   // The countdown's display: whole seconds, at least two digits (7 -> "07", 120 -> "120").
   static std::string format_00(float seconds);
+  // The complete panel's time left: minutes and seconds (65 -> "Time left 1:05").
+  static std::string format_time_left(float seconds);
+  // What the failed panel says when the countdown runs out.
+  static constexpr const char* kTimeUpReason = "Time is up!";
 
  protected:
   void on_start() override;
@@ -82,6 +94,7 @@ class gameplaycontroller : public Behaviour {
  private:
   void apply_level_row();
   RoutineHandle timer_;
+  bool foot_pad_before_pause_ = false;
 };
 
 }  // namespace furrow

@@ -53,6 +53,9 @@ void tractorCon::reflect(Reflector<tractorCon>& r) {
       .field("effect1", &tractorCon::effect1)
       .field("effect2", &tractorCon::effect2)
       .field("effect3", &tractorCon::effect3)
+      .field("HitchSound", &tractorCon::HitchSound)
+      .field("LoadSound", &tractorCon::LoadSound)
+      .field("UnloadSound", &tractorCon::UnloadSound)
       .field("Back", &tractorCon::Back)
       .field("Attach", &tractorCon::Attach)
       .field("Plogh", &tractorCon::Plogh)
@@ -166,6 +169,7 @@ void tractorCon::hitch(SceneObject& implement) {
     break;
   }
   implement.require_component<ConfigurableJoint>().set_connected_body(&object().require_component<RigidBody>());
+  AudioSource::play(HitchSound);
 }
 
 // T4.
@@ -301,6 +305,7 @@ void tractorCon::park_at_loader(SceneObject& loader) {
   targetet = loader;
   call_later("Deavtivate", 0.5f);
   cylinder->set_active(true);
+  AudioSource::play(LoadSound);
 }
 
 // T11.
@@ -315,6 +320,7 @@ void tractorCon::drop_wheat(SceneObject& drop) {
   Animator* unloading = m_Transform->require_child(1).get_component_in_children<Animator>();
   if (!unloading) throw MissingReference("'" + object().path() + "' has no Animator on child 1 or below it");
   unloading->set_enabled(true);
+  AudioSource::play(UnloadSound);
   start_routine(MissionComplete());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gameplay/gameplaycontroller.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/physics/Physics.h"
@@ -53,6 +54,8 @@ class tractorCon : public Behaviour {
   ObjectRef s1, s2;
   ObjectRef Can1, Can2;
   ObjectRef effect1, effect2, effect3;
+  // Sounds of the hitch, the loader and the wheat drop (optional).
+  Ref<AudioSource> HitchSound, LoadSound, UnloadSound;
 
   // Checkpoints count only while set; the grain button sets it. Separate from CheckpointHelper's.
   static inline bool CollectCheckPoint = false;

@@ -1,9 +1,10 @@
-// The facilities every world runs with: input, physics, vehicles and follow
-// cameras, sound. The game's host and the test fixture each keep one per world.
+// The facilities every world runs with: input (and a game controller's), physics,
+// vehicles and follow cameras, sound. The game's host and the test fixture each keep one per world.
 #pragma once
 
 #include "platform/audio/Audio.h"
 #include "platform/core/World.h"
+#include "platform/input/Gamepad.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/vehicle/Vehicle.h"
@@ -12,6 +13,7 @@ namespace furrow {
 
 struct EngineSystems {
   Input input;
+  Gamepad gamepad;
   PhysicsWorld physics;
   VehicleSystem vehicles;
   AudioSystem audio;
@@ -19,6 +21,7 @@ struct EngineSystems {
   // NOTE: destroy the World before these, or detach() first.
   void attach(World& world) {
     input.attach(world);
+    gamepad.attach(world);
     physics.attach(world);
     vehicles.attach(world);
     audio.attach(world);
@@ -27,6 +30,7 @@ struct EngineSystems {
     audio.detach();
     vehicles.detach();
     physics.detach();
+    gamepad.detach();
     input.detach();
   }
 };

@@ -11,6 +11,7 @@
 #include "platform/scene/SceneLink.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/EngineSound.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace furrow {
@@ -41,6 +42,7 @@ void register_platform_types() {
            &VehicleController::static_type(),
            &WheelSpin::static_type(),
            &FollowCamera::static_type(),
+           &EngineSound::static_type(),
            &AudioSource::static_type(),
            &SceneLink::static_type(),
        })

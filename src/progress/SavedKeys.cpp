@@ -1,7 +1,12 @@
 #include "progress/SavedKeys.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/vehicle/Vehicle.h"
 
 namespace furrow::progress {
 
@@ -21,6 +26,7 @@ const std::vector<SeedEntry>& seeding_list() {
     l.push_back({kSV, 0});
     l.push_back({kControl, 0});
     l.push_back({kSound, 0});
+    l.push_back({kRouteStop, 0});
     return l;
   }();
   return list;
@@ -36,8 +42,29 @@ void apply_sound(World& world, int sound) {
   else if (sound == 1) world.set_master_volume(0.0f);
 }
 
+bool apply_control(int control) {
+  if (control < 0 || control > 2) return false;
+  // The wheel flag first, then tilt, as the settings panel sets them.
+  SteeringFlags::steering_wheel = control == 2;
+  SteeringFlags::accelerometer = control == 1;
+  return true;
+}
+
+int steering_mode() { return SteeringFlags::steering_wheel ? 2 : SteeringFlags::accelerometer ? 1 : 0; }
+
+void apply_saved_settings(World& world, PrefStore& prefs) {
+  apply_sound(world, prefs.get_int(kSound));
+  apply_control(prefs.get_int(kControl));
+}
+
 void raise_lock(PrefStore& prefs, int completed) {
   if (prefs.get_int(kLock) < completed + 1) prefs.set_int(kLock, completed + 1);
+}
+
+void add_coins(PrefStore& prefs, int amount) {
+  const std::int64_t sum = std::int64_t{prefs.get_int(kPlayerCoin)} + amount;
+  prefs.set_int(kPlayerCoin, static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                                       std::numeric_limits<int>::max())));
 }
 
 bool buy_vehicle(PrefStore& prefs, int n, int price, int& balance) {

@@ -1,5 +1,7 @@
 #include "promo/CatalogueReader.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/net/Http.h"
@@ -48,6 +50,42 @@ std::string entry_text(const XmlNode& game, const char* child, std::size_t place
   XmlNode c = game.child(child);
   if (!c) throw CatalogueError("game element " + std::to_string(place) + " has no " + child);
   return c.text();
+}
+
+bool cut_for_screen(std::string& text, std::size_t max_characters) {
+  auto starts_character = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  std::size_t characters = 0, keep = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!starts_character(text[i])) continue;
+    if (characters == max_characters - std::min<std::size_t>(3, max_characters)) keep = i;
+    if (++characters > max_characters) {
+      text.resize(keep);
+      text += std::string(std::min<std::size_t>(3, max_characters), '.');
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view link_store_id(std::string_view link) {
+  link = link.substr(0, link.find('#'));
+  const std::size_t query = link.find('?');
+  if (query != std::string_view::npos) {
+    for (std::string_view rest = link.substr(query + 1); !rest.empty();) {
+      const std::size_t amp = rest.find('&');
+      std::string_view param = rest.substr(0, amp);
+      if (param.substr(0, 3) == "id=") return param.substr(3);
+      rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
+    }
+  }
+  std::string_view path = link.substr(0, query);
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool is_this_game(std::string_view link, std::string_view app_id) {
+  return !app_id.empty() && link_store_id(link) == app_id;
 }
 
 CatalogueReader::CatalogueReader(Server server, std::string_view ios_path, std::string_view other_path)

@@ -35,6 +35,20 @@ int entry_id(const XmlNode& element, const char* what, std::size_t place);
 // The whole text of an entry's child element; the entry must have it.
 std::string entry_text(const XmlNode& game, const char* child, std::size_t place);
 
+// The most characters a promotion's line shows: a longer text from a catalogue
+// is cut to this, ending in "...".
+constexpr std::size_t kMaxShownCharacters = 120;
+// Cuts UTF-8 `text` to at most max_characters code points, the last three of
+// them "..."; false when it fits as it is.
+bool cut_for_screen(std::string& text, std::size_t max_characters = kMaxShownCharacters);
+
+// The application id a store link names: its `id` query value
+// ("market://details?id=com.maker.game"), else its last path segment.
+std::string_view link_store_id(std::string_view link);
+// Whether a store link is this game's own page: its store id equals app_id
+// exactly (a game whose id only begins with ours is another game).
+bool is_this_game(std::string_view link, std::string_view app_id);
+
 class CatalogueReader : public Behaviour {
  public:
   std::string crossPromoXMLUrlIOS;

@@ -54,28 +54,32 @@ void CrossPromo::raise_canvas() {
 }
 
 void CrossPromo::ProcessGames(const XmlNodeList& games) {
-  pick_in_rotation(pickGame, games, "name matched intersitial");
+  pick_in_rotation(pickGame, self_matches, games, "name matched intersitial");
 }
 
 void CrossPromo::picked() { start_routine(setThumb()); }
 
 Routine CrossPromo::setThumb() {
-  std::shared_ptr<Download> picture = http_get(world(), thumbURL);
+  std::shared_ptr<Download> picture = http_get(world(), thumbURL, Body::Picture);
   www = picture;
   txtTitle->set_text(promoText);
   co_await picture->done();
   if (picture->failed()) log_picture_failure(*picture);
 }
 
-void CrossPromo::showKindraAds() {
-  if (!network) return;
-  if (!www || !www->is_done()) {
+bool CrossPromo::ready() const { return network && www && www->is_done() && www->picture(); }
+
+bool CrossPromo::show_if_ready() {
+  if (!network) return false;
+  std::shared_ptr<const Picture> picture = www && www->is_done() ? www->picture() : nullptr;
+  if (!picture) {
     log_line("no ads available");
-    return;
+    return false;
   }
   thisCanv->set_enabled(true);
-  imgPromo512->set_picture(www->picture());
+  imgPromo512->set_picture(std::move(picture));
   canvas_group().alpha = 1;
+  return true;
 }
 
 void CrossPromo::goPromoGame() {

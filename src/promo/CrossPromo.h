@@ -20,8 +20,14 @@ class CrossPromo : public PromoDisplay {
   FURROW_BEHAVIOUR(CrossPromo)
 
  public:
-  // Shows the panel if a picture is ready; before the first catalogue, nothing.
-  void showKindraAds();
+  // Shows the panel if a game with its picture is ready; before the first
+  // catalogue, nothing.
+  void showKindraAds() { show_if_ready(); }
+  // The same, telling whether the panel is up: a game whose picture failed or
+  // has not arrived has nothing to show ("no ads available").
+  bool show_if_ready();
+  // A game has been picked and its picture has arrived whole.
+  bool ready() const;
   // Opens the picked game's store page, then closes.
   void goPromoGame();
   // Hides the panel and fetches the catalogue again for the next game.
@@ -33,6 +39,8 @@ class CrossPromo : public PromoDisplay {
 
   // Rotation number of the last pick, shared by every CrossPromo of the run.
   static inline double pickGame = 0;
+  // Successive picks of this game itself, counted over every CrossPromo with the rotation.
+  static inline int self_matches = 0;
 
  protected:
   void prepare_fetch() override;

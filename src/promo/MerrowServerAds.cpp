@@ -59,6 +59,13 @@ std::string plain(double v) {
 
 }  // namespace
 
+bool is_this_app(std::string_view bundle, std::string_view self) {
+  const std::size_t first = bundle.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || self.empty()) return false;
+  bundle = bundle.substr(first, bundle.find_last_not_of(" \t\r\n") - first + 1);
+  return bundle == self;
+}
+
 // The counter moves on with every element and stops at countAds, so an entry
 // is found only where its position (capped at countAds) equals its id.
 void MerrowServerAds::ProcessGames(const XmlNodeList& games) {
@@ -70,7 +77,7 @@ void MerrowServerAds::ProcessGames(const XmlNodeList& games) {
     log_line("id : " + plain(pickGame));
     if (entry_id(game, "game", place) != pickGame) continue;
     promoText = entry_text(game, "bundleId", place);
-    if (!self.empty() && promoText.find(self) != std::string::npos) {
+    if (is_this_app(promoText, self)) {
       log_line("Bundle Identifier matched");
       adsValue = entry_text(game, "adsEnabled", place);
       adsEnabling = adsValue != "false";

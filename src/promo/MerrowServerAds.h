@@ -3,12 +3,18 @@
 // text "false"). One instance lives across scene loads.
 #pragma once
 
+#include <string_view>
+
 #include <string>
 #include <vector>
 
 #include "promo/CatalogueReader.h"
 
 namespace furrow {
+
+// Whether an ads-switch entry's identifier, blanks around it aside, is exactly this
+// application's: an application whose identifier only begins with ours is another one.
+bool is_this_app(std::string_view bundle, std::string_view self);
 
 class MerrowServerAds : public CatalogueReader {
   FURROW_BEHAVIOUR(MerrowServerAds)
@@ -30,7 +36,8 @@ class MerrowServerAds : public CatalogueReader {
   void on_start() override;
   void on_destroy() override;
   void ProcessGames(const XmlNodeList& games) override;
-  const char* error_prefix() const override { return "Kindra icon ERROR: "; }
+  // Its own, so that an outage of both servers does not print the banner's line twice.
+  const char* error_prefix() const override { return "Kindra ads switch ERROR: "; }
 
  private:
   static inline Ref<MerrowServerAds> _instance;

@@ -11,7 +11,8 @@ namespace furrow {
 
 PromoDisplay::PromoDisplay() : CatalogueReader(Server::Promotion, "/Int_Tovalo_Apple.xml", "/Int_Tovalo_Google.xml") {}
 
-void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, const char* match_message) {
+void PromoDisplay::pick_in_rotation(double& pickGame, int& self_matches, const XmlNodeList& games,
+                                    const char* match_message) {
   pickGame = pickGame < countAds ? pickGame + 1 : 1;
   const std::string& self = world().app().app_id();
   std::size_t place = 0;
@@ -27,27 +28,26 @@ void PromoDisplay::pick_in_rotation(double& pickGame, const XmlNodeList& games, 
       return;
     }
     promoText = entry_text(game, "promoText", place);
+    if (const std::size_t length = promoText.size(); cut_for_screen(promoText))
+      log_warning("PROMO", type().name + " on '" + object().path() + "': " + catalogue_address() + ": game element " +
+                               std::to_string(place) + ": its promoText of " + std::to_string(length) +
+                               " bytes is cut to " + std::to_string(kMaxShownCharacters) + " characters");
     thumbURL = entry_text(game, "thumbURL", place);
     link = entry_text(game, "Link", place);
-    if (!self.empty() && link.find(self) != std::string::npos) {
+    if (is_this_game(link, self)) {
       log_line(match_message);
-      if (++self_matches_ < std::max(countAds, 1)) {
+      if (++self_matches < std::max(countAds, 1)) {
         start_routine(fetchGames());
       } else {
-        self_matches_ = 0;
+        self_matches = 0;
         log_warning("PROMO", type().name + " on '" + object().path() +
                                  "': every game the rotation reaches is this game itself; nothing else to promote");
       }
       return;
     }
-    self_matches_ = 0;
+    self_matches = 0;
     picked();
   }
-}
-
-void PromoDisplay::restart_fetch() {
-  self_matches_ = 0;
-  start_routine(fetchGames());
 }
 
 void PromoDisplay::log_picture_failure(const Download& picture) const {

@@ -20,7 +20,7 @@ void PromoTile::picked() {
 
 // Text and picture go up together, and only with a complete picture.
 Routine PromoTile::setThumb() {
-  std::shared_ptr<Download> www = http_get(world(), thumbURL);
+  std::shared_ptr<Download> www = http_get(world(), thumbURL, Body::Picture);
   co_await www->done();
   if (www->failed()) log_picture_failure(*www);
   if (www->progress() != 1.0f) co_return;

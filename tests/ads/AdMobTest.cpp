@@ -79,30 +79,30 @@ TEST_F(AdMobTest, ShowsBeforeAnyRequestDoNothing) {
   EXPECT_TRUE(client().views().empty());
 }
 
-TEST_F(AdMobTest, EveryRewardedVideoRequestSubscribesTheHandlersAgain) {
+TEST_F(AdMobTest, EveryRewardedVideoRequestLoadsAgainWithOneSetOfHandlers) {
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE("request " + std::to_string(n));
     f.log().clear();
     adMob.RequestRewardBasedVideo("unit");
     settle();
-    EXPECT_EQ(f.log().count("HandleRewardBasedVideoLoaded event received"), n);
+    EXPECT_EQ(f.log().count("HandleRewardBasedVideoLoaded event received"), 1);
   }
   ASSERT_EQ(adMob.rewardBasedVideo, &client().reward_based_video());
   f.log().clear();
   ASSERT_TRUE(adMob.rewardBasedVideo->show());
-  EXPECT_EQ(f.log().count("HandleRewardBasedVideoOpened event received"), 3);
-  EXPECT_EQ(f.log().count("HandleRewardBasedVideoStarted event received"), 3);
+  EXPECT_EQ(f.log().count("HandleRewardBasedVideoOpened event received"), 1);
+  EXPECT_EQ(f.log().count("HandleRewardBasedVideoStarted event received"), 1);
   f.ad_clients().click_overlay(f.ad_clients().overlays().at(0).id);
-  EXPECT_EQ(f.log().count("HandleRewardBasedVideoLeftApplication event received"), 3);
+  EXPECT_EQ(f.log().count("HandleRewardBasedVideoLeftApplication event received"), 1);
   f.ad_clients().close_overlay(f.ad_clients().overlays().at(0).id);
-  EXPECT_EQ(f.log().count("HandleRewardBasedVideoRewarded event received for 10 coins"), 3);
-  EXPECT_EQ(f.log().count("HandleRewardBasedVideoClosed event received"), 3);
+  EXPECT_EQ(f.log().count("HandleRewardBasedVideoRewarded event received for 10 coins"), 1);
+  EXPECT_EQ(f.log().count("HandleRewardBasedVideoClosed event received"), 1);
 
   f.ad_clients().fill().admob = AdFillMode::None;
   f.log().clear();
   adMob.RequestRewardBasedVideo("unit");
   settle();
-  EXPECT_EQ(f.log().count("HandleRewardBasedVideoFailedToLoad event received with message: No fill"), 4);
+  EXPECT_EQ(f.log().count("HandleRewardBasedVideoFailedToLoad event received with message: No fill"), 1);
 }
 
 TEST_F(AdMobTest, APaidRewardOnlyWritesItsLine) {

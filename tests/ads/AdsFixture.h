@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "HttpTestServer.h"
 #include "SceneFixture.h"
+#include "TestPictures.h"
 #include "ads/TovaloSdk.h"
 #include "platform/adclients/AdClients.h"
 #include "platform/input/Input.h"
+#include "platform/net/PromoHosts.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
+#include "promo/CrossPromo.h"
 
 namespace furrow::testing {
 
@@ -54,6 +58,23 @@ class AdsWorld {
            extra + "}]}]}");
     return f.get<TovaloSdk>("Ads");
   }
+  // A loopback promotion server with one game and its picture, for the promo
+  // interstitial of managers loaded from now on.
+  void serve_promo() {
+    promo_server = std::make_unique<HttpTestServer>();
+    promo_server->serve("/thumbs/1.png", png_picture(4, 4), "image/png");
+    promo_server->serve("/Int_Tovalo_Google.xml",
+                        "<games><count id=\"1\"/><game id=\"1\"><promoText>Game 1</promoText><thumbURL>" +
+                            promo_server->url("/thumbs/1.png") +
+                            "</thumbURL><Link>market://details?id=com.maker.game1</Link></game></games>");
+    promo_hosts = PromoHosts{promo_server->origin(), promo_server->origin()};
+    f.world().set_service<PromoHosts>(&promo_hosts);
+    CrossPromo::pickGame = 0;
+  }
+  // Frames until the manager's promo interstitial has its game and picture.
+  bool promo_ready(const TovaloSdk& sdk) {
+    return step_until(f, [&] { return sdk.crossPromo && sdk.crossPromo->ready(); });
+  }
   // Frames for every pending load to answer.
   void settle() { f.step(f.ad_clients().fill().latency_frames); }
   // Log lines written from now on by `action`.
@@ -68,6 +89,8 @@ class AdsWorld {
   Input input;
   ContentLibrary library;
   std::unique_ptr<SceneRegistry> registry;
+  std::unique_ptr<HttpTestServer> promo_server;
+  PromoHosts promo_hosts;
   SceneFixture f;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/adclients/StartAppClient.h"
 #include "platform/core/Reflect.h"
 #include "promo/CrossPromo.h"
+#include "promo/MerrowServerAds.h"
 
 namespace furrow::testing {
 namespace {
@@ -42,10 +43,11 @@ TEST(TovaloSdkRotation, EachCallShowsTheNextNetworkAndTheFirstCallIsSkippedWhenA
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skipFirst ? "skipFirst true" : "skipFirst false");
     AdsWorld w;
+    w.serve_promo();
     TovaloSdk& sdk = w.load_manager(std::string(R"([{"adSequence": ["ADMOBINTERSTITIAL", "MERROWINTERSTITIAL"],
         "failOver": "MERROWINTERSTITIAL", "skipFirst": )") +
                                     (c.skipFirst ? "true" : "false") + "}]");
-    ASSERT_TRUE(sdk.crossPromo);
+    ASSERT_TRUE(w.promo_ready(sdk));
     w.settle();
     for (std::size_t k = 0; k < c.shown.size(); ++k) {
       SCOPED_TRACE("call " + std::to_string(k + 1));
@@ -85,11 +87,19 @@ TEST(TovaloSdkFailOver, AnUnreadyNetworkFallsBackOnceAndRetriesAFailedFallBack) 
        R"(["APPLOVIN"], "failOver": "VIDEOADS")",
        {"0", "APPLOVIN", "Failed: APPLOVIN", "Please use admob mediation", "fail over result False",
         "Please use admob mediation"}},
+      {"AppLovin's first turn finds the interstitial preloaded at start",
+       "all=ready",
+       R"(["APPLOVIN"], "failOver": "ADMOBINTERSTITIAL")",
+       {"0", "APPLOVIN", "ADS: AppLovin interstitial shown"}},
       {"EMPTY never fails", "all=none", R"(["EMPTY"], "failOver": "ADMOBINTERSTITIAL")", {"0", "EMPTY"}},
-      {"the promo never fails",
+      {"the promo with nothing loaded falls back",
        "all=none",
        R"(["MERROWINTERSTITIAL"], "failOver": "ADMOBINTERSTITIAL")",
-       {"0", "MERROWINTERSTITIAL"}},
+       {"0", "MERROWINTERSTITIAL", "Failed: MERROWINTERSTITIAL", "fail over result False"}},
+      {"a fall-back to the promo with nothing loaded fails",
+       "applovin=none",
+       R"(["APPLOVIN"], "failOver": "MERROWINTERSTITIAL")",
+       {"0", "APPLOVIN", "Failed: APPLOVIN", "fail over result False"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +121,52 @@ TEST(TovaloSdkFailOver, AnUnreadyNetworkFallsBackOnceAndRetriesAFailedFallBack) 
       w.settle();
       EXPECT_TRUE(sdk.adMob->interstitial->is_loaded());
     }
+  }
+}
+
+TEST(TovaloSdkAdsSwitch, WhenTheListSwitchesThisAppOffNoFullScreenAdOrBannerShows) {
+  struct Case {
+    const char* adsEnabled;
+    bool ads_show;
+  };
+  for (const Case& c : {Case{"false", false}, Case{"true", true}}) {
+    SCOPED_TRACE(std::string("adsEnabled ") + c.adsEnabled);
+    AdsWorld w;
+    HttpTestServer lists;
+    lists.serve("/Ads_iOS.xml",
+                std::string("<games><count id=\"1\"/><game id=\"1\"><bundleId>com.furrow.tractor.farming"
+                            "</bundleId><adsEnabled>") +
+                    c.adsEnabled + "</adsEnabled></game></games>");
+    w.f.app().settings().app_id = "com.furrow.tractor.farming";
+    MerrowServerAds::pickGame = 0;
+    TovaloSdk& sdk =
+        w.load_manager(R"([{"adSequence": ["ADMOBINTERSTITIAL"], "failOver": "EMPTY", "skipFirst": false}])");
+    SceneObject& list_reader = w.f.world().create_object("Switch");
+    list_reader.add_component<MerrowServerAds>().crossPromoXMLUrlWeb = lists.url("/Ads_iOS.xml");
+    // The menu shows the banner before the list has arrived.
+    sdk.ShowBanner();
+    w.settle();
+    ASSERT_TRUE(sdk.adMob->bannerView->visible());
+    ASSERT_TRUE(step_until(w.f, [&] { return w.f.log().contains_text("Bundle Identifier matched"); }));
+    ASSERT_EQ(MerrowServerAds::Instance()->adsEnabling, c.ads_show);
+    w.f.step();
+    EXPECT_EQ(sdk.adMob->bannerView->visible(), c.ads_show) << "a banner already up goes";
+
+    std::vector<std::string> lines = w.lines_of([&] {
+      sdk.ShowSequence(0);
+      sdk.ShowBanner();
+      sdk.ShowSplashAd();
+    });
+    w.settle();
+    EXPECT_EQ(has(lines, "ADS: AdMob interstitial shown"), c.ads_show);
+    EXPECT_EQ(has(lines, "ADS: StartApp splash shown"), c.ads_show);
+    EXPECT_EQ(sdk.adMob->bannerView->visible(), c.ads_show);
+    EXPECT_EQ(w.f.log().count("ADS: the ads-switch list turns ads off for this application; no full-screen ad or "
+                              "banner shows"),
+              c.ads_show ? 0 : 1)
+        << "said once";
+    w.f.world().destroy(list_reader);
+    w.f.step();
   }
 }
 

@@ -9,7 +9,9 @@
 
 #include "Autopilot.h"
 #include "MenusGame.h"
+#include "ads/TovaloSdk.h"
 #include "platform/adclients/AdClients.h"
+#include "platform/ui/Button.h"
 
 namespace furrow::testing {
 namespace {
@@ -55,6 +57,28 @@ TEST(AdsInPlay, CompletingAndFailingALevelShowWhatSequenceTwoRotatesToWithFailOv
   r = MenusGame::play("click HUD/CompletePanel/Restart\nframes 3\n" + walkthrough("lose_by_time.play"), runner);
   ASSERT_TRUE(r.ok) << r.line << ": " << r.expectation << " / " << r.seen;
   EXPECT_TRUE(after("2", {"APPLOVIN", "Failed: APPLOVIN", "fail over result True"}));
+}
+
+// The level buttons start a level, so they ask for the navigation ad as the
+// Play button would: the shipped sequence 1 skips its first call, so the next
+// call of that sequence shows its first network.
+TEST(AdsInPlay, ALevelButtonOfTheMenuAsksForTheNavigationAd) {
+  MenusGame game;
+  game.host->prefs().set_int("PolicyAgreed", 1);
+  ASSERT_TRUE(game.host->load("PrivacyPolicy"));
+  for (int i = 0; i < 10; ++i) game.host->step();
+  ASSERT_EQ(game.host->world().current_scene_name(), "MainMenu");
+  World& w = game.host->world();
+  w.find_path("Canvas/LevelSelection")->set_active(true);
+  game.host->step();
+  ASSERT_TRUE(w.find_path("Canvas/LevelSelection/Level0")->get_component<Button>()->press());
+  TovaloSdk* manager = TovaloSdk::Instance();
+  ASSERT_NE(manager, nullptr);
+  LogCapture log;
+  manager->ShowSequence(1);
+  ASSERT_GE(log.lines().size(), 2u) << "the level start was the sequence's skipped first call";
+  EXPECT_EQ(log.lines()[0], "1");
+  EXPECT_EQ(log.lines()[1], "MERROWINTERSTITIAL");
 }
 
 }  // namespace

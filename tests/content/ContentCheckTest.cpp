@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "ContentChecker.h"
 #include "platform/core/Log.h"
 
@@ -35,7 +37,82 @@ struct BrokenContent : ::testing::Test {
     fs::create_directories((dir / name).parent_path());
     std::ofstream(dir / name) << text;
   }
+  // Switches one object of a template file on at start; `path` runs from its root object by names.
+  void switch_on(const std::string& name, const std::vector<std::string>& path) {
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(dir / name));
+    nlohmann::json* node = &doc["objects"][0];
+    ASSERT_EQ(node->value("name", ""), path.front()) << name;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      nlohmann::json* next = nullptr;
+      for (nlohmann::json& c : (*node)["children"])
+        if (c.value("name", "") == path[i]) next = &c;
+      ASSERT_NE(next, nullptr) << name << ": no " << path[i];
+      node = next;
+    }
+    (*node)["active"] = true;
+    write(name, doc.dump(1));
+  }
 };
+
+constexpr const char* kLiveAtStart =
+    "is live from the level's start, so reaching it wins before the level's work is done (keep it off until the step "
+    "before it switches it on)";
+
+struct SwitchedOn {
+  const char* file;
+  std::vector<std::string> path;
+  const char* reported;  // the object path and tag reported, or nullptr when nothing is
+};
+
+TEST_F(BrokenContent, ACompletionPointSwitchedOnAtStartIsReportedWithItsLevelFileAndPath) {
+  const SwitchedOn cases[] = {
+      {"levels/level07.json",
+       {"L7", "Depot", "Drop"},
+       "[scenes/gameplay.scene.json > levels/level07.json] /Levels/L7/Depot/Drop tagged \"DropWheat\""},
+      {"levels/level00.json",
+       {"L0", "SiloDrop"},
+       "[scenes/gameplay.scene.json > levels/level00.json] /Levels/L0/SiloDrop tagged \"DropWheat\""},
+      {"levels/level01.json",
+       {"L1", "Dairy"},
+       "[scenes/gameplay.scene.json > levels/level01.json] /Levels/L1/Dairy tagged \"Complete\""},
+      // One of the market's three gates open is not enough to reach it.
+      {"levels/level03.json", {"L3", "Loaded1"}, nullptr},
+  };
+  for (const SwitchedOn& c : cases) {
+    SCOPED_TRACE(c.file);
+    SetUp();  // a fresh copy of the shipped content for each case
+    switch_on(c.file, c.path);
+    std::string all = joined(check_content(dir));
+    if (c.reported) {
+      EXPECT_NE(all.find(std::string("CHECK: ") + c.reported + ": " + kLiveAtStart), std::string::npos) << all;
+      EXPECT_EQ(all.find(kLiveAtStart), all.rfind(kLiveAtStart)) << "only the one switched on:\n" << all;
+    } else {
+      EXPECT_EQ(all.find(kLiveAtStart), std::string::npos) << all;
+    }
+  }
+}
+
+TEST_F(BrokenContent, ALiveCompletionPointIsReportedOnlyWhereWorkComesBeforeIt) {
+  write("scenes/gameplay.scene.json", R"({"objects": [
+    {"name": "Levels", "children": [
+      {"name": "L0", "children": [
+        {"name": "Point", "tag": "Mission", "children": [{"name": "Park"}], "components": [{"class": "MinimapMarker"}]},
+        {"name": "Market", "tag": "Complete", "components": [{"class": "Collider", "is_trigger": true}]}]},
+      {"name": "L1", "children": [
+        {"name": "Market", "tag": "Complete", "components": [{"class": "Collider", "is_trigger": true}]}]},
+      {"name": "L2", "children": [
+        {"name": "Bales", "tag": "attach"},
+        {"name": "Drop", "tag": "DropWheat", "children": [{"name": "Spot"}],
+         "components": [{"class": "Collider", "is_trigger": true, "enabled": false}, {"class": "MinimapMarker"}]}]}]}
+  ]})");
+  std::string all = joined(check_content(dir));
+  EXPECT_NE(all.find("CHECK: [scenes/gameplay.scene.json] /Levels/L0/Market tagged \"Complete\": " +
+                     std::string(kLiveAtStart)),
+            std::string::npos)
+      << all;
+  EXPECT_EQ(all.find("/Levels/L1/Market"), std::string::npos) << "a level of nothing but a drive there:\n" << all;
+  EXPECT_EQ(all.find("/Levels/L2/Drop"), std::string::npos) << "a volume whose collider is off:\n" << all;
+}
 
 TEST_F(BrokenContent, EveryMissingPieceIsNamedWithFileAndPath) {
   write("scenes/gameplay.scene.json", R"({"objects": [

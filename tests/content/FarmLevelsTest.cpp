@@ -10,6 +10,7 @@
 
 #include "Autopilot.h"
 #include "Host.h"
+#include "LevelGame.h"
 #include "Script.h"
 #include "gameplay/gameplaycontroller.h"
 #include "platform/core/Log.h"
@@ -33,17 +34,8 @@ TEST_P(FarmLevel, ItsWalkthroughWinsItWithHalfTheCountdownLeft) {
   auto script = parse_script(text.str(), err);
   ASSERT_TRUE(script) << name << ": " << err;
 
-  set_log_echo(false);
-  // Steering is global to the vehicle package (a settings test may have left it on the wheel).
-  SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
-  VehicleController::tilt = VehicleController::wheel = 0;
-  HostOptions o;
-  o.content_dir = FURROW_CONTENT_SOURCE_DIR;
-  o.prefs_file = ":memory:";
-  Host host(o);
-  ASSERT_TRUE(host.start());
-  host.prefs().set_int("SM", level);
-  host.prefs().set_int("lock", level);
+  testing::LevelGame game(level, level);
+  Host& host = *game.host;
   ASSERT_TRUE(host.load("gameplay"));
 
   PlayerAutopilot pilot;

@@ -1,6 +1,8 @@
 // The shipped gameplay scene, played as a player would: every level starts
 // cleanly, and every walkthrough in content/walkthroughs/ plays to its end
-// (the levelNN ones win level NN; the others lose a level as their table row says).
+// (the levelNN ones win level NN; the skip_levelNN ones go straight to level NN's
+// completion point, or past a step of its work, and win nothing; the others lose a level as
+// their table row says).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,13 +11,16 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Autopilot.h"
 #include "Host.h"
+#include "LevelGame.h"
 #include "Script.h"
 #include "gameplay/MapCamera.h"
 #include "gameplay/gameplaycontroller.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/render/Renderers.h"
@@ -45,25 +50,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // A game on the shipped content with an in-memory store, started at one level.
-struct Game {
-  std::unique_ptr<Host> host;
-
-  explicit Game(int level, int lock) {
-    set_log_echo(false);
-    // Steering is global to the vehicle package: every game starts with the buttons.
-    SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
-    VehicleController::tilt = VehicleController::wheel = 0;
-    HostOptions o;
-    o.content_dir = kContent;
-    o.prefs_file = ":memory:";
-    host = std::make_unique<Host>(o);
-    if (!host->start()) throw std::runtime_error("no build order");
-    host->prefs().set_int("SM", level);
-    host->prefs().set_int("lock", lock);
-  }
-  World& world() { return host->world(); }
-  SceneObject* at(const std::string& path) { return world().find_path(path); }
-};
+using Game = testing::LevelGame;
 
 std::string level_root(int level) { return "Levels/L" + std::to_string(level); }
 
@@ -121,18 +108,20 @@ struct Walkthrough {
 };
 void PrintTo(const Walkthrough& w, std::ostream* os) { *os << w.file << " (level " << w.level << ")"; }
 
-// Every levelNN.play (it wins level NN), and the losing walkthroughs with the level each loses.
+// Every levelNN.play (it wins level NN), every skip_levelNN[_what].play (it leaves `lock` where it was),
+// and the losing walkthroughs with the level each loses.
 std::vector<Walkthrough> walkthroughs() {
   std::vector<Walkthrough> out;
-  static const std::regex level_play("level([0-9]{2})\\.play");
+  static const std::regex level_play("level([0-9]{2})\\.play|skip_level([0-9]{2})(_[a-z]+)?\\.play");
   std::smatch m;
   for (const auto& entry : fs::directory_iterator(kContent / "walkthroughs")) {
     std::string name = entry.path().filename().string();
     if (!std::regex_match(name, m, level_play)) continue;
-    int level = std::stoi(m[1]);
-    out.push_back({name, level, level + 1});
+    bool skip = m[2].matched;
+    int level = std::stoi(skip ? m[2] : m[1]);
+    out.push_back({name, level, skip ? level : level + 1});
   }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.level < b.level; });
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
   out.push_back({"lose_by_time.play", 0, 0});
   out.push_back({"lose_by_hazard.play", 2, 2});
   return out;
@@ -159,6 +148,27 @@ TEST_P(Walkthroughs, PlayToTheirEndAsWritten) {
   EXPECT_TRUE(r.ok) << w.file << ":" << r.line << ": expected: " << r.expectation << "\n  seen: " << r.seen;
   EXPECT_EQ(g.host->prefs().get_int("lock"), w.lock_after);
   EXPECT_EQ(engine_errors(log), std::vector<std::string>{});
+
+  // The level was heard: its won or lost sound, the sounds of its steps, and the HUD's click. A run that
+  // skips the work neither wins nor loses, and does only some of the steps.
+  const bool won = w.lock_after > w.level;
+  const bool skip = w.file.rfind("skip_", 0) == 0;
+  auto in_levels = [&](std::initializer_list<int> levels) {
+    return won && std::find(levels.begin(), levels.end(), w.level) != levels.end();
+  };
+  struct Heard {
+    const char* source;  // below Sounds/
+    bool expected;
+  };
+  for (const Heard& h :
+       {Heard{"Complete", won}, Heard{"Failed", !won && !skip}, Heard{"Hitch", in_levels({2, 4, 8, 10})},
+        Heard{"Load", in_levels({7})}, Heard{"Unload", in_levels({0, 7, 11})},
+        Heard{"Click", text.str().find("click HUD/") != std::string::npos}}) {
+    if (skip && std::string_view(h.source) != "Complete" && std::string_view(h.source) != "Failed") continue;
+    SceneObject* o = g.at(std::string("Sounds/") + h.source);
+    ASSERT_TRUE(o && o->get_component<AudioSource>()) << h.source;
+    EXPECT_EQ(o->get_component<AudioSource>()->times_started() > 0, h.expected) << h.source;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, Walkthroughs, ::testing::ValuesIn(walkthroughs()),

@@ -8,6 +8,8 @@
 #include "ads/TovaloSdk.h"
 #include "frontend/LevelSelection.h"
 #include "frontend/VehicalSelection.h"
+#include "platform/adclients/AdClients.h"
+#include "platform/adclients/AdMobClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
 #include "progress/SavedKeys.h"
@@ -25,9 +27,13 @@ struct Walkthrough {
 
 TEST(MenusWalkthroughs, EachPlaysThroughFromAFreshStore) {
   const Walkthrough cases[] = {
-      {"menus_first_run.script", false, nullptr},           {"menus_returning.script", false, nullptr},
-      {"menus_settings_and_exit.script", true, nullptr},    {"menus_bus_route.script", false, nullptr},
+      {"menus_first_run.script", false, nullptr},
+      {"menus_returning.script", false, nullptr},
+      {"menus_settings_and_exit.script", true, nullptr},
+      {"menus_bus_route.script", false, nullptr},
       {"menus_gate.script", true, progress::kPolicyAgreed},
+      {"menus_back_key.script", true, nullptr},
+      {"menus_gate_back_key.script", true, progress::kPolicyAgreed},
   };
   for (const Walkthrough& w : cases) {
     SCOPED_TRACE(w.file);
@@ -141,6 +147,45 @@ TEST(MenusScenes, TheMenuLayoutIsWhatItsControllersExpect) {
   EXPECT_TRUE(black.active_self());
   EXPECT_EQ(black.get_component<Image>()->colour.a, 1.0f);
   EXPECT_EQ(black.parent()->child(black.parent()->child_count() - 1), &black) << "drawn over every panel";
+}
+
+}  // namespace
+}  // namespace furrow::testing
+
+namespace furrow::testing {
+namespace {
+
+// The ladder hides the menu's banner; back on the menu it shows again.
+TEST(MenusScenes, TheBannerIsBackOnTheMenuAfterTheLevelLadder) {
+  MenusGame game;
+  ASSERT_TRUE(game.host->load_index(0));
+  auto banner_shown = [&] {
+    for (const auto& view : game.host->ad_clients().admob().views())
+      if (view->kind() == AdView::Kind::Banner && view->visible()) return true;
+    return false;
+  };
+  ScriptRunner runner(*game.host);
+  ScriptResult r = MenusGame::play(R"(frames 2
+click Canvas/PrivacyPolicy/Dialog/Continue
+wait 1
+click Canvas/MainMenu/Play
+wait 1
+click Canvas/VehicalSelection/Play
+wait 1
+expect active Canvas/LevelSelection yes
+)",
+                                   runner);
+  ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.expectation << "\n  seen: " << r.seen;
+  EXPECT_FALSE(banner_shown()) << "the ladder hides it";
+  r = MenusGame::play(R"(click Canvas/LevelSelection/TopBar/Back
+wait 1
+click Canvas/VehicalSelection/TopBar/Back
+wait 1
+expect active Canvas/MainMenu yes
+)",
+                      runner);
+  ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.expectation << "\n  seen: " << r.seen;
+  EXPECT_TRUE(banner_shown());
 }
 
 }  // namespace

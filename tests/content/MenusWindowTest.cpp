@@ -116,7 +116,7 @@ TEST_F(MenusWindow, TheScreenshotWalkthroughShowsTheGateTheMenuTheShopTheLevelsA
   EXPECT_COLOUR(green, gate.at(655, 578));
   // The menu after Continue: another picture, the green Play button, the yellow title.
   EXPECT_GT(menu.difference(gate), 0.3);
-  EXPECT_COLOUR(green, menu.at(465, 375));
+  EXPECT_COLOUR(green, menu.at(465, 345));
   EXPECT_COLOUR(red, menu.at(1122, 75));
   int title = 0;
   for (int x = 400; x < 880; x += 2) title += yellow(menu.at(x, 125)) ? 1 : 0;
@@ -124,12 +124,12 @@ TEST_F(MenusWindow, TheScreenshotWalkthroughShowsTheGateTheMenuTheShopTheLevelsA
   // The shop: the 3D showroom through the panel, its bar on top, Play for the owned vehicle.
   EXPECT_COLOUR(sky, shop.at(120, 110));
   EXPECT_COLOUR(dark, shop.at(300, 12));
-  EXPECT_COLOUR(green, shop.at(945, 690));
+  EXPECT_COLOUR(green, shop.at(945, 630));
   int model = 0;
   for (int x = 200; x < 700; x += 4) model += dark(shop.at(x, 340)) ? 1 : 0;
   EXPECT_GT(model, 10) << "the tractor on its turntable";
   // Vehicle 1: Buy in orange instead of Play, the yellow price badge.
-  EXPECT_COLOUR(orange, locked.at(945, 690));
+  EXPECT_COLOUR(orange, locked.at(945, 630));
   EXPECT_COLOUR(yellow, locked.at(640, 630));
   // The levels: the first one open in yellow, the next ones dimmed under their locks.
   EXPECT_COLOUR(yellow, levels.at(155, 280));

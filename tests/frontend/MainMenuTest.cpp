@@ -99,6 +99,24 @@ TEST_F(MainMenuTest, PlaySwitchesPanelsAfter0_2SecondsNotAtOnce) {
   EXPECT_FLOAT_EQ(black_alpha(), 1.0f);  // faded in over 0.1 s
 }
 
+TEST_F(MainMenuTest, PlayShowsTheOverlayWhileItFadesAndTheMenuTakesNoTapsUnderIt) {
+  f.load(menu_scene());
+  f.advance(0.5);
+  ASSERT_FALSE(f.active("Canvas/BlackScreen"));
+  ASSERT_TRUE(f.press("Canvas/MainMenu/Play"));
+  EXPECT_TRUE(f.active("Canvas/BlackScreen"));
+  f.step(3);
+  EXPECT_GT(black_alpha(), 0.0f);
+  EXPECT_LT(black_alpha(), 1.0f);
+  // A tap on the settings button while the menu fades out reaches the overlay, not the button.
+  ClickResult tap = f.click(10, 10);
+  EXPECT_EQ(tap.hit, &f.at("Canvas/BlackScreen"));
+  EXPECT_FALSE(tap.pressed);
+  f.advance(0.5);
+  EXPECT_FALSE(f.active("Canvas/Setting"));
+  EXPECT_TRUE(f.active("Canvas/VehicalSelection"));
+}
+
 TEST_F(MainMenuTest, TheExitAndSettingsDialogsZoomInOver0_2Seconds) {
   for (auto [button, panel] :
        {std::pair{"Canvas/MainMenu/Quit", "Canvas/Exit"}, std::pair{"Canvas/MainMenu/Options", "Canvas/Setting"}}) {
@@ -176,7 +194,7 @@ TEST_F(MainMenuTest, AnEmptyStoreIsSeededBeforeTheFirstFrameEnds) {
     ASSERT_TRUE(f.prefs().has_key(e.key)) << e.key;
     EXPECT_EQ(f.prefs().get_int(e.key), e.value) << e.key;
   }
-  EXPECT_EQ(progress::seeding_list().size(), 21u);
+  EXPECT_EQ(progress::seeding_list().size(), 22u);
   EXPECT_FALSE(f.prefs().has_key(progress::kPolicyAgreed));
   EXPECT_FLOAT_EQ(f.world().master_volume(), 1.0f);
 }

@@ -127,9 +127,9 @@ TEST_F(VehicalSelectionTest, BuyingNeedsABalanceAtLeastThePrice) {
     EXPECT_EQ(s.active(path("Play")), c.bought);
     EXPECT_EQ(s.active(path("Buy")), !c.bought);
     EXPECT_EQ(s.active(path("Lock")), !c.bought);
-    // The price badge stays up after a purchase until the shown vehicle changes.
-    EXPECT_TRUE(s.active(path("BuyImage")));
-    EXPECT_TRUE(s.get<Text>(path("Price")).enabled());
+    // A bought vehicle shows no price badge beside Play; one still for sale keeps it.
+    EXPECT_EQ(s.active(path("BuyImage")), !c.bought);
+    EXPECT_EQ(s.get<Text>(path("Price")).enabled(), !c.bought);
     if (!c.bought) {
       ASSERT_TRUE(s.press(path("Insufficient/Close")));
       EXPECT_FALSE(s.active(path("Insufficient")));

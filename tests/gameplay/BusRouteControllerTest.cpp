@@ -97,7 +97,7 @@ TEST(BusRouteController, ABoardingReportMovesOnOneStopExceptAtTheLast) {
   };
   for (Case c : {Case{0, "1"}, Case{2, "3"}, Case{9, "10"}, Case{10, "10"}}) {
     BusRoute r;
-    r.start(c.stop, 0);
+    r.start(c.stop, 0, RouteOptions{.stops = 12, .start_points = 12});
     r.f.step();
     GamePlayController::ShowNextStop = true;
     r.f.step();
@@ -143,31 +143,35 @@ TEST(BusRouteController, EveryCompletedStopPaysFiveThousandWhateverTheTimeLeft) 
   }
 }
 
-TEST(BusRouteController, CompletingAStopRaisesLockButNeverLowersIt) {
+TEST(BusRouteController, TheRouteLeavesTheFarmLaddersLevelAndLockAlone) {
   struct Case {
-    int lock;
-    int stop;
-    int after;
+    int lock, sm, stop;
   };
-  for (Case c : {Case{5, 2, 5}, Case{3, 2, 3}, Case{2, 2, 3}, Case{0, 2, 3}, Case{0, 7, 8}}) {
+  for (Case c : {Case{0, 0, 2}, Case{5, 7, 2}, Case{2, 14, 7}, Case{15, 3, 10}}) {
     BusRoute r;
     r.f.prefs().set_int("lock", c.lock);
-    r.start(c.stop, 0, RouteOptions{.stops = 12, .start_points = 8});
+    r.f.prefs().set_int("SM", c.sm);
+    r.start(c.stop, 0, RouteOptions{.stops = 12, .start_points = 12});
     r.f.step();
+    EXPECT_EQ(r.active_stops(), std::to_string(c.stop)) << "the place is the route's own, not SM";
     r.controller().MissionCompleteFun();
-    EXPECT_EQ(r.f.prefs().get_int("lock"), c.after) << "lock " << c.lock << ", stop " << c.stop;
+    r.controller().OnClickNext();
+    r.f.step();
+    EXPECT_EQ(r.f.prefs().get_int("lock"), c.lock) << "lock " << c.lock << ", stop " << c.stop;
+    EXPECT_EQ(r.f.prefs().get_int("SM"), c.sm) << "SM " << c.sm << ", stop " << c.stop;
   }
 }
 
-TEST(BusRouteController, NextSavesTheCompletedStopAndDrivesOnWithSeventySeconds) {
+TEST(BusRouteController, CompletingAStopSavesTheOneAfterItAndNextDrivesOnWithSeventySeconds) {
   BusRoute r;
   r.start(3, 0);
   r.f.advance(20);
   r.controller().MissionCompleteFun();
+  EXPECT_EQ(r.f.prefs().get_int("RouteStop"), 4);
   furrow::Vec3 bus_at = r.bus()->transform().position();
 
   r.controller().OnClickNext();
-  EXPECT_EQ(r.f.prefs().get_int("SM"), 3);
+  EXPECT_EQ(r.f.prefs().get_int("RouteStop"), 4);
   EXPECT_FALSE(r.f.active("UI/Complete"));
   EXPECT_EQ(r.active_stops(), "4");
   EXPECT_EQ(r.f.world().time().time_scale, 1.0f);
@@ -176,12 +180,12 @@ TEST(BusRouteController, NextSavesTheCompletedStopAndDrivesOnWithSeventySeconds)
   expect_near(r.bus()->transform().position(), bus_at);  // the scene is not reloaded
 }
 
-TEST(BusRouteController, RestartDropsTheCameraAndBeginsAgainAtTheSavedStop) {
+TEST(BusRouteController, RestartDropsTheCameraAndBeginsAgainAfterThePaidStop) {
   BusRoute r;
-  r.start(3, 0);
+  r.start(3, 0, RouteOptions{.stops = 12, .start_points = 8});
   r.f.step();
   r.controller().MissionCompleteFun();
-  r.controller().OnClickNext();  // saves SM = 3, drives on to stop 4
+  r.controller().OnClickNext();  // stop 3 is paid; on to stop 4
   GamePlayController::ShowNextStop = true;
   r.f.step();
   EXPECT_EQ(r.active_stops(), "5");
@@ -193,24 +197,106 @@ TEST(BusRouteController, RestartDropsTheCameraAndBeginsAgainAtTheSavedStop) {
   r.f.step();  // the scene reloads at the end of the frame
   r.f.step();  // and its controller starts
   EXPECT_EQ(r.f.world().current_scene_name(), "BusRoute");
-  EXPECT_EQ(r.active_stops(), "3");
-  expect_near(r.bus()->transform().position(), r.f.at("Starts/Start3").transform().position());
+  EXPECT_EQ(r.active_stops(), "4");
+  expect_near(r.bus()->transform().position(), r.f.at("Starts/Start4").transform().position());
   EXPECT_EQ(r.time_label(), "65");
 }
 
-TEST(BusRouteController, NextAfterTheLastStopOnlySavesIt) {
+TEST(BusRouteController, AStopPaysOncePerPassOfTheRoute) {
+  struct Case {
+    const char* name;
+    bool restart_after_next;  // restart from the pause panel on the following stop
+    bool menu_instead_of_next;
+  };
+  for (Case c : {Case{"reported twice", false, false}, Case{"restarted after Next", true, false},
+                 Case{"left for the menu", false, true}}) {
+    SCOPED_TRACE(c.name);
+    BusRoute r;
+    r.f.prefs().set_int("PlayerCoin", 100);
+    r.start(1, 0);
+    r.f.step();
+    GamePlayController::MissionComplete = true;
+    r.controller().MissionCompleteFun();
+    r.f.step();
+    EXPECT_EQ(r.f.prefs().get_int("PlayerCoin"), 5100);
+    if (c.menu_instead_of_next) {
+      r.controller().OnClickMainMenu();
+      r.f.step(2);
+      ASSERT_NE(r.f.world().find_path("Menu"), nullptr);
+      ASSERT_TRUE(r.f.world().load_scene({.name = "BusRoute"}));
+    } else {
+      r.controller().OnClickNext();
+      if (c.restart_after_next) {
+        r.controller().OnclickPause();
+        r.controller().OnClickRestart();
+      }
+    }
+    r.f.step(2);
+    EXPECT_EQ(r.active_stops(), "2") << "the paid stop is not driven again";
+    GamePlayController::MissionComplete = true;  // whatever completes the stop now
+    r.f.step();
+    EXPECT_EQ(r.f.prefs().get_int("PlayerCoin"), 10100);
+  }
+}
+
+TEST(BusRouteController, TheLastStopCompletesTheRouteAndNextBeginsItAgainAtTheFirst) {
   BusRoute r;
-  r.start(3, 0, RouteOptions{.stops = 4, .start_points = 4});
+  r.f.prefs().set_int("PlayerCoin", 700);
+  r.start(3, 1, RouteOptions{.stops = 4, .start_points = 4});
+  r.f.advance(10);
+  GamePlayController::MissionComplete = true;
+  r.f.step();
+  EXPECT_TRUE(r.f.active("UI/RouteComplete"));
+  EXPECT_FALSE(r.f.active("UI/Complete"));
+  EXPECT_EQ(r.f.get<Text>("UI/RouteComplete/Coins").text, "5700");
+  EXPECT_EQ(r.f.prefs().get_int("RouteStop"), 0);
+  EXPECT_EQ(r.f.world().time().time_scale, kFrozen);
+  r.f.step(6000);  // the clock is held: no "Time is up" behind the panel
+  EXPECT_FALSE(r.f.active("UI/Failed"));
+
+  r.controller().OnClickNext();
+  r.f.step(2);
+  EXPECT_EQ(r.active_stops(), "0");
+  expect_near(r.bus()->transform().position(), r.f.at("Starts/Start0").transform().position());
+  EXPECT_EQ(r.time_label(), "65");
+  EXPECT_EQ(r.f.world().time().time_scale, 1.0f);
+  EXPECT_EQ(r.f.prefs().get_int("PlayerCoin"), 5700) << "the earnings are kept";
+  EXPECT_FALSE(r.f.log().contains_text("GAME:"));
+}
+
+TEST(BusRouteController, ThePauseButtonDoesNothingWhileAPanelCoversPlay) {
+  for (const char* panel : {"UI/Complete", "UI/Failed", "UI/RouteComplete", "UI/Pause"}) {
+    SCOPED_TRACE(panel);
+    BusRoute r;
+    r.start(0, 0);
+    r.f.step();
+    r.f.at(panel).set_active(true);
+    r.f.world().set_time_scale(kFrozen);
+    r.controller().OnclickPause();
+    EXPECT_EQ(r.f.active("UI/Pause"), std::string(panel) == "UI/Pause");
+  }
+  // Over the stop-complete panel and after Next, no pause panel shows while the clock runs.
+  BusRoute r;
+  r.start(1, 0);
   r.f.step();
   r.controller().MissionCompleteFun();
-  r.f.log().clear();
+  r.controller().OnclickPause();
   r.controller().OnClickNext();
-  EXPECT_EQ(r.f.prefs().get_int("SM"), 3);
-  EXPECT_EQ(r.active_stops(), "");
-  GamePlayController::ShowNextStop = true;
-  r.f.step(3);
-  EXPECT_EQ(r.active_stops(), "");
-  EXPECT_FALSE(r.f.log().contains_text("GAME:"));
+  r.f.advance(2);
+  EXPECT_FALSE(r.f.active("UI/Pause"));
+  EXPECT_EQ(r.time_label(), "68");
+}
+
+TEST(BusRouteController, TheBalanceStopsAtTheLargestSavedIntegerInsteadOfWrapping) {
+  BusRoute r;
+  r.f.prefs().set_int("PlayerCoin", 2147480000);
+  r.start(1, 0);
+  r.f.step();
+  r.controller().MissionCompleteFun();
+  EXPECT_EQ(r.f.prefs().get_int("PlayerCoin"), 2147483647);
+  r.controller().OnClickNext();
+  r.controller().MissionCompleteFun();
+  EXPECT_EQ(r.f.prefs().get_int("PlayerCoin"), 2147483647);
 }
 
 TEST(BusRouteController, PauseFreezesAndResumeThaws) {
@@ -237,23 +323,28 @@ TEST(BusRouteController, MainMenuLoadsTheLowerCaseMenuName) {
   EXPECT_EQ(r.f.world().find_path("Controller"), nullptr);
 }
 
-TEST(BusRouteController, SavedChoicesOutsideTheListsAreLoggedAndMakeNoBus) {
+TEST(BusRouteController, SavedChoicesOutsideTheListsAreLoggedAndTheFirstBusOrStopIsUsed) {
   struct Case {
-    int sm, sv;
+    int stop, sv;
     const char* logged;
     const char* active;
+    const char* bus;
   };
   for (Case c :
-       {Case{7, 0, "saved SM = 7 has no start point (StartP holds 4)", "7"},
-        Case{-1, 0, "saved SM = -1 has no start point", ""}, Case{20, 0, "saved SM = 20 has no start point", ""},
-        Case{1, 9, "saved SV = 9 has no bus (Bus holds 2)", "1"}, Case{1, -3, "saved SV = -3 has no bus", "1"}}) {
+       {Case{7, 0, "saved RouteStop = 7 has no stop and start point (Missions holds 12, StartP 4); starting at stop 0",
+             "0", "Bus"},
+        Case{-1, 1, "saved RouteStop = -1 has no stop and start point", "0", "Coach"},
+        Case{20, 0, "saved RouteStop = 20 has no stop and start point", "0", "Bus"},
+        Case{1, 7, "saved SV = 7 has no bus (Bus holds 2); driving bus 0", "1", "Bus"},
+        Case{1, 99, "saved SV = 99 has no bus", "1", "Bus"}, Case{1, -1, "saved SV = -1 has no bus", "1", "Bus"}}) {
     BusRoute r;
-    r.start(c.sm, c.sv);
+    r.start(c.stop, c.sv);
     r.f.step();
-    EXPECT_TRUE(r.f.log().contains_text(c.logged)) << "SM " << c.sm << ", SV " << c.sv;
-    EXPECT_EQ(r.bus(), nullptr);
+    EXPECT_TRUE(r.f.log().contains_text(c.logged)) << "stop " << c.stop << ", SV " << c.sv;
+    ASSERT_NE(r.bus(), nullptr);
+    EXPECT_EQ(r.bus()->name(), c.bus);
     EXPECT_EQ(r.active_stops(), c.active);
-    // Play goes on without a bus: the clock runs.
+    EXPECT_EQ(r.f.prefs().get_int("RouteStop"), c.stop) << "the store is left alone";
     r.f.step(59);
     EXPECT_EQ(r.time_label(), "64");
   }

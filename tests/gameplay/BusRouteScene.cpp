@@ -49,7 +49,9 @@ std::string route_scene(const RouteOptions& o) {
       {"name": "Failed", "active": false},
       {"name": "Complete", "active": false, "children": [
         {"name": "Earning", "components": [{"class": "Text"}]},
-        {"name": "TimeCost", "components": [{"class": "Text"}]}]}]},
+        {"name": "TimeCost", "components": [{"class": "Text"}]}]},
+      {"name": "RouteComplete", "active": false, "children": [
+        {"name": "Coins", "components": [{"class": "Text"}]}]}]},
     {"name": "Route", "children": [)" +
          stops + R"(]},
     {"name": "Starts", "children": [)" +
@@ -59,7 +61,8 @@ std::string route_scene(const RouteOptions& o) {
          missions + R"(], "StartP": [)" + start_refs + R"(],
       "Bus": ["templates/bus.json", "templates/coach.json"],
       "TimeTxt": "UI/Time", "Earning": "UI/Complete/Earning", "timecost": "UI/Complete/TimeCost",
-      "Pause": "UI/Pause", "LevelFailed": "UI/Failed", "Levelcomplete": "UI/Complete"}]}
+      "Pause": "UI/Pause", "LevelFailed": "UI/Failed", "Levelcomplete": "UI/Complete",
+      "RouteComplete": "UI/RouteComplete", "Coins": "UI/RouteComplete/Coins"}]}
   ]})";
 }
 
@@ -97,8 +100,8 @@ void BusRoute::reset_flags() {
   passangerController::MoveToward = false;
 }
 
-void BusRoute::start(int sm, int sv, RouteOptions options) {
-  f.prefs().set_int("SM", sm);
+void BusRoute::start(int stop, int sv, RouteOptions options) {
+  f.prefs().set_int("RouteStop", stop);
   f.prefs().set_int("SV", sv);
   write_file(content_dir / "scenes/route.scene.json", route_scene(options));
   ASSERT_TRUE(f.world().load_scene({.name = "BusRoute"}));

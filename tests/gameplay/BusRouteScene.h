@@ -1,6 +1,7 @@
 // A small bus route on disk for the bus-route tests: the route scene (stops
 // Stop0.., of which Stop2 is a pick-up with the passengers Alice and Bob and
-// Stop3 the drop-off after it; start points Start0..; panels; a follow camera),
+// Stop3 the drop-off after it; start points Start0..; panels, the route-complete
+// one with the balance; a follow camera),
 // a main-menu scene and two bus templates, loaded through a real scene registry
 // so that restart and main menu switch scenes as in the game.
 #pragma once
@@ -32,8 +33,9 @@ class BusRoute {
   BusRoute& operator=(const BusRoute&) = delete;
   static void reset_flags();
 
-  // Saves SM and SV, writes the route and loads it; the controller starts on the first frame.
-  void start(int sm, int sv, RouteOptions options = {});
+  // Saves the route's place (RouteStop) and SV, writes the route and loads it; the
+  // controller starts on the first frame.
+  void start(int stop, int sv, RouteOptions options = {});
 
   GamePlayController& controller();
   // The stops that are active, as "2" or "2,3".

@@ -20,7 +20,7 @@ namespace {
 using testing::BusRoute;
 
 struct ShippedRoute {
-  explicit ShippedRoute(int sm = 0, int sv = 0) {
+  explicit ShippedRoute(int stop = 0, int sv = 0) {
     BusRoute::reset_flags();
     set_log_echo(false);
     HostOptions o;
@@ -28,7 +28,7 @@ struct ShippedRoute {
     o.prefs_file = ":memory:";
     host = std::make_unique<Host>(o);
     EXPECT_TRUE(host->start());
-    host->prefs().set_int("SM", sm);
+    host->prefs().set_int("RouteStop", stop);
     host->prefs().set_int("SV", sv);
     host->prefs().set_int("PlayerCoin", 100);
     EXPECT_TRUE(host->load("BusRoute"));
@@ -102,7 +102,7 @@ TEST(BusRouteShipped, StartsWithEveryVehicleAtTheDepot) {
 TEST(BusRouteShipped, EveryStopHasItsStartPointAndItsZone) {
   ShippedRoute r;
   const auto& c = *r.world().find_component<GamePlayController>();
-  ASSERT_EQ(c.Missions.size(), 15u);  // every level the ladder can save in SM
+  ASSERT_EQ(c.Missions.size(), 15u);
   ASSERT_EQ(c.StartP.size(), c.Missions.size());
   for (std::size_t i = 0; i < c.Missions.size(); ++i) {
     const auto* zone = c.Missions[i]->get_component<BusStopZone>();
@@ -115,16 +115,34 @@ TEST(BusRouteShipped, EveryStopHasItsStartPointAndItsZone) {
   }
 }
 
-TEST(BusRouteShipped, EverySavedLevelStartsAtItsStop) {
-  for (int sm = 0; sm < 15; ++sm) {
-    ShippedRoute r(sm, 0);
-    EXPECT_FALSE(r.log.contains_text("GAME:")) << "SM " << sm;
-    ASSERT_NE(r.world().find_with_tag("Bus"), nullptr) << "SM " << sm;
-    EXPECT_TRUE(r.bus_stands_at("Starts/Start" + std::to_string(sm))) << "SM " << sm;
+TEST(BusRouteShipped, EverySavedPlaceStartsAtItsStop) {
+  for (int stop = 0; stop < 15; ++stop) {
+    ShippedRoute r(stop, 0);
+    EXPECT_FALSE(r.log.contains_text("GAME:")) << "stop " << stop;
+    ASSERT_NE(r.world().find_with_tag("Bus"), nullptr) << "stop " << stop;
+    EXPECT_TRUE(r.bus_stands_at("Starts/Start" + std::to_string(stop))) << "stop " << stop;
     const auto& c = *r.world().find_component<GamePlayController>();
     for (std::size_t i = 0; i < c.Missions.size(); ++i)
-      EXPECT_EQ(c.Missions[i]->active_self(), static_cast<int>(i) == sm) << "SM " << sm << ", stop " << i;
+      EXPECT_EQ(c.Missions[i]->active_self(), static_cast<int>(i) == stop) << "stop " << stop << ", entry " << i;
   }
+}
+
+TEST(BusRouteShipped, TheLastDropOffCompletesTheRouteWhichThenBeginsAgainAtTheDepot) {
+  ShippedRoute r(14, 0);
+  r.park_at("Route/DropOff8");
+  r.play(0.1);
+  EXPECT_TRUE(r.active("UI/RouteComplete"));
+  EXPECT_FALSE(r.active("UI/Complete"));
+  EXPECT_EQ(r.label("UI/RouteComplete/Coins"), "5100");
+  r.click("UI/HUD/PauseButton");
+  EXPECT_FALSE(r.active("UI/Pause")) << "the pause button does nothing over the panel";
+  EXPECT_TRUE(r.click("UI/RouteComplete/Again"));
+  r.play(0.1);
+  EXPECT_TRUE(r.active("Route/PickUp1"));
+  EXPECT_TRUE(r.bus_stands_at("Starts/Start0"));
+  EXPECT_EQ(r.host->prefs().get_int("PlayerCoin"), 5100);
+  EXPECT_EQ(r.host->prefs().get_int("RouteStop"), 0);
+  EXPECT_FALSE(r.log.contains_text("GAME:"));
 }
 
 TEST(BusRouteShipped, ALegPicksUpPaysAndNextLeadsToTheFollowingPickUp) {
@@ -145,14 +163,15 @@ TEST(BusRouteShipped, ALegPicksUpPaysAndNextLeadsToTheFollowingPickUp) {
   EXPECT_FALSE(r.active("UI/Complete"));
   EXPECT_TRUE(r.active("Route/PickUp2"));
   EXPECT_EQ(r.label("UI/HUD/TimeBox/Time"), "70");
-  EXPECT_EQ(r.host->prefs().get_int("SM"), 1);
+  EXPECT_EQ(r.host->prefs().get_int("RouteStop"), 2);
 
-  // A restart now begins the leg again from the first pick-up, passengers aboard.
+  // A restart now begins at the next pick-up, from the bay where the passengers got off.
   EXPECT_TRUE(r.click("UI/HUD/PauseButton"));
   EXPECT_TRUE(r.click("UI/Pause/Restart"));
   r.play(0.1);
-  EXPECT_TRUE(r.active("Route/DropOff1"));
-  EXPECT_TRUE(r.bus_stands_at("Starts/Start1"));
+  EXPECT_TRUE(r.active("Route/PickUp2"));
+  EXPECT_TRUE(r.bus_stands_at("Starts/Start2"));
+  EXPECT_EQ(r.host->prefs().get_int("PlayerCoin"), 5100);
 }
 
 TEST(BusRouteShipped, DrivenThroughTwoStopsThePassengersBoardTheStopPaysAndNextDrivesOn) {
@@ -185,7 +204,7 @@ TEST(BusRouteShipped, DrivenThroughTwoStopsThePassengersBoardTheStopPaysAndNextD
   r.host->step();
   EXPECT_EQ(r.label("UI/HUD/TimeBox/Time"), "70");
   EXPECT_TRUE(r.active("Route/PickUp2"));
-  EXPECT_EQ(r.host->prefs().get_int("SM"), 1);
+  EXPECT_EQ(r.host->prefs().get_int("RouteStop"), 2);
   // And the bus drives on from where it stands.
   ASSERT_TRUE(autopilot.drive_to(*r.host, "Route/PickUp2", 30, seen)) << seen;
 }

@@ -124,6 +124,7 @@ TEST(BusStopZone, APickUpAndItsDropOffMakeOnePaidLeg) {
   r.f.step();
   EXPECT_EQ(r.active_stops(), "4");
   EXPECT_EQ(r.time_label(), "70");
-  EXPECT_EQ(r.f.prefs().get_int("SM"), 3);
-  EXPECT_EQ(r.f.prefs().get_int("lock"), 4);
+  EXPECT_EQ(r.f.prefs().get_int("RouteStop"), 4);
+  EXPECT_FALSE(r.f.prefs().has_key("SM"));
+  EXPECT_FALSE(r.f.prefs().has_key("lock"));
 }

@@ -7,6 +7,7 @@
 #include "gameplay/CheckpointHelper.h"
 #include "gameplay/gameplaycontroller.h"
 #include "platform/core/Reflect.h"
+#include "platform/ui/Widgets.h"
 
 namespace furrow::testing {
 namespace {
@@ -133,6 +134,22 @@ TEST_F(Triggers, AFailureVolumeFailsTheMissionTwoSecondsLaterEvenIfThePlayerLeav
   run(0.2);
   EXPECT_TRUE(on("UI/FailedPanel"));
   EXPECT_EQ(f.world().time().time_scale, 0.000001f);
+}
+
+TEST_F(Triggers, TheFailedPanelSaysWhichHazardWasHit) {
+  start(json::parse(R"([
+    {"name": "Pond", "components": [{"class": "OnTrigger", "GamePlay": "Controller",
+      "Reason": "The tractor drove into the pond."}]},
+    {"name": "Ditch", "components": [{"class": "OnTrigger", "GamePlay": "Controller"}]},
+    {"name": "Tractor", "tag": "Player"}])"));
+  const Text& reason = f.get<Text>("UI/FailedPanel/Reason");
+  enter("Pond", "Tractor");
+  run(2.1);
+  EXPECT_EQ(reason.text, "The tractor drove into the pond.");
+  f.world().set_time_scale(1.0f);
+  enter("Ditch", "Tractor");  // a volume without a text of its own is named
+  run(2.1);
+  EXPECT_EQ(reason.text, "Hit a hazard: Ditch");
 }
 
 TEST_F(Triggers, TwoEntriesFailTwiceUnlessTheFirstFailureFreezesTheSecond) {

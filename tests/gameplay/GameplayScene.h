@@ -29,7 +29,7 @@ struct GameplaySceneOptions {
 
 // Paths: "Controller", "UI/GamePlayPanel/TimeTxt", "UI/GamePlayPanel/Sliderer",
 // "UI/GamePlayPanel/Pause", "UI/GamePlayPanel/GrainBTNs", "UI/MissionsPanel/MissionText",
-// "UI/CompletePanel/{Next,Restart,MainMenu}", "UI/FailedPanel/{Restart,MainMenu}",
+// "UI/CompletePanel/{TimeLeft,Next,Restart,MainMenu}", "UI/FailedPanel/{Reason,Restart,MainMenu}",
 // "UI/PausePanel/{Resume,Restart,MainMenu}", "UI/cf", "UI/tc", "Props/{plogh,...}",
 // "Ground" (with `driving`),
 // "ChaseCam", "MapCam", "MapCanvas", "Levels/L<n>/{Vehicle,Props,Marker}".

@@ -164,6 +164,33 @@ TEST_F(Controller, BriefingLastsFiveSecondsThenTheCountdownFailsTheMissionAtZero
   EXPECT_FALSE(completed());
 }
 
+TEST_F(Controller, TheCompletePanelSaysHowMuchTimeWasLeftAndTheFailedPanelThatTimeRanOut) {
+  struct Case {
+    const char* how;
+    double seconds;  // played from the start, briefing included
+    bool complete;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"completed during the briefing", 2.0, true, "Time left 1:30"},
+      {"completed after 25 steps", 30.1, true, "Time left 1:05"},
+      {"completed on the last second", 94.1, true, "Time left 0:01"},
+      {"the countdown ran out", 95.1, false, gameplaycontroller::kTimeUpReason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fresh();
+    start(0, with_time(0, 90));
+    run(c.seconds);
+    if (c.complete) gc().MissionCompleteFun();
+    ASSERT_EQ(f->active("UI/CompletePanel"), c.complete);
+    ASSERT_EQ(f->active("UI/FailedPanel"), !c.complete);
+    EXPECT_EQ(f->get<Text>(c.complete ? "UI/CompletePanel/TimeLeft" : "UI/FailedPanel/Reason").text, c.shown);
+  }
+  for (auto [seconds, shown] : {std::pair{600.0f, "Time left 10:00"}, std::pair{-3.0f, "Time left 0:00"}})
+    EXPECT_EQ(gameplaycontroller::format_time_left(seconds), shown);
+}
+
 TEST_F(Controller, ACountdownOfZeroOrLessFailsAsTheBriefingCloses) {
   for (int seconds : {0, -4}) {
     SCOPED_TRACE(seconds);

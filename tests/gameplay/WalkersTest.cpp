@@ -146,22 +146,34 @@ TEST_F(Keys, EachArrowKeyPressesAndReleasesItsButton) {
   }
 }
 
-TEST_F(Keys, OnlyTheFirstKeyEventOfAFrameIsHandledAndALostReleaseKeepsItsButtonDown) {
-  input.press(Key::Right);
-  f.step();
-  ASSERT_EQ(pressed(), "Right=1");
-  input.press(Key::Left);
-  input.release(Key::Right);
-  input.press(Key::Up);
-  f.step();
-  EXPECT_EQ(pressed(), "Left=1 Right=1");
-  f.step();
-  EXPECT_EQ(pressed(), "Left=1 Right=1");  // nothing this frame
-  input.press(Key::Right);
-  f.step();
-  input.release(Key::Right);
-  f.step();
-  EXPECT_EQ(pressed(), "Left=1");
+TEST_F(Keys, EveryArrowKeyEventOfAFrameCountsInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<KeyEvent> events;  // in one frame, with Right and Up held before
+    const char* pressed;
+  };
+  const Case cases[] = {
+      {"steering swapped as the accelerator is let go",
+       {{Key::Left, true}, {Key::Right, false}, {Key::Up, false}},
+       "Left=1"},
+      {"every key let go", {{Key::Up, false}, {Key::Right, false}}, ""},
+      {"the accelerator let go and pressed again", {{Key::Up, false}, {Key::Up, true}}, "Race=1 Right=1"},
+      {"the brake tapped", {{Key::Down, true}, {Key::Down, false}}, "Race=1 Right=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Key k : {Key::Left, Key::Right, Key::Up, Key::Down}) input.release(k);
+    f.step();
+    input.press(Key::Right);
+    input.press(Key::Up);
+    f.step();
+    ASSERT_EQ(pressed(), "Race=1 Right=1");
+    for (const KeyEvent& e : c.events) e.down ? input.press(e.key) : input.release(e.key);
+    f.step();
+    EXPECT_EQ(pressed(), c.pressed);
+    f.step(3);
+    EXPECT_EQ(pressed(), c.pressed);  // and it stays so with no more key events
+  }
 }
 
 TEST(KeysWithoutInput, AWorldWithoutAKeyboardPressesNothing) {

@@ -8,22 +8,23 @@ using furrow::testing::SceneFixture;
 namespace furrow::progress {
 namespace {
 
-TEST(Seeding, AnEmptyStoreGetsExactlyTheTwentyOneDefaultsAndNoPolicyKey) {
+TEST(Seeding, AnEmptyStoreGetsExactlyTheTwentyTwoDefaultsAndNoPolicyKey) {
   SceneFixture f;
   auto& store = dynamic_cast<SqlitePrefStore&>(f.prefs());
   seed_defaults(store);
-  EXPECT_EQ(store.size(), 21u);
+  EXPECT_EQ(store.size(), 22u);
   const std::pair<const char*, int> want[] = {
-      {"PlayerCoin", 100}, {"V1M", 1},  {"V2M", 0}, {"V3M", 0}, {"V4M", 0}, {"V5M", 0},     {"V6M", 0},
-      {"V7M", 0},          {"lock", 0}, {"V0L", 1}, {"V1L", 0}, {"V2L", 0}, {"V3L", 0},     {"V4L", 0},
-      {"V5L", 0},          {"V6L", 0},  {"V7L", 0}, {"SM", 0},  {"SV", 0},  {"Control", 0}, {"Sound", 0}};
+      {"PlayerCoin", 100}, {"V1M", 1},     {"V2M", 0},   {"V3M", 0},      {"V4M", 0}, {"V5M", 0},
+      {"V6M", 0},          {"V7M", 0},     {"lock", 0},  {"V0L", 1},      {"V1L", 0}, {"V2L", 0},
+      {"V3L", 0},          {"V4L", 0},     {"V5L", 0},   {"V6L", 0},      {"V7L", 0}, {"SM", 0},
+      {"SV", 0},           {"Control", 0}, {"Sound", 0}, {"RouteStop", 0}};
   for (const auto& [key, value] : want) {
     EXPECT_TRUE(store.has_key(key)) << key;
     EXPECT_EQ(store.get_int(key), value) << key;
   }
   EXPECT_FALSE(store.has_key("PolicyAgreed"));
-  ASSERT_EQ(seeding_list().size(), 21u);
-  for (std::size_t i = 0; i < 21; ++i) EXPECT_EQ(seeding_list()[i].key, want[i].first) << "order at " << i;
+  ASSERT_EQ(seeding_list().size(), 22u);
+  for (std::size_t i = 0; i < 22; ++i) EXPECT_EQ(seeding_list()[i].key, want[i].first) << "order at " << i;
 }
 
 TEST(Seeding, OnlyMissingKeysAreWrittenAndPresentValuesNeverChange) {
@@ -61,6 +62,20 @@ TEST(Unlocking, LockOnlyEverRises) {
     s.set_int("lock", lock);
     raise_lock(s, completed);
     EXPECT_EQ(s.get_int("lock"), want) << "lock " << lock << ", completed " << completed;
+  }
+}
+
+TEST(Earning, CoinsAddUpAndStopAtTheLargestSavedIntegerInsteadOfWrappingNegative) {
+  SceneFixture f;
+  PrefStore& s = f.prefs();
+  struct Case {
+    int balance, amount, want;
+  };
+  for (Case c : {Case{100, 5000, 5100}, Case{2147480000, 5000, 2147483647}, Case{2147483647, 5000, 2147483647},
+                 Case{2147478647, 5000, 2147483647}, Case{-2147483600, -5000, -2147483647 - 1}}) {
+    s.set_int("PlayerCoin", c.balance);
+    add_coins(s, c.amount);
+    EXPECT_EQ(s.get_int("PlayerCoin"), c.want) << c.balance << " + " << c.amount;
   }
 }
 

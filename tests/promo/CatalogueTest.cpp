@@ -81,15 +81,67 @@ TEST_F(Catalogue, WithoutACountTheRotationKeepsTheCountItHad) {
 TEST_F(Catalogue, TheRunningGamesOwnEntryIsSkippedByFetchingAgain) {
   Entry self = game(1);
   self.link = std::string("market://details?id=") + kThisGame;
-  Entry longer = game(2);  // an identifier that merely starts with ours is skipped too
-  longer.link = std::string("https://play.example/store/apps/details?id=") + kThisGame + ".deluxe";
+  Entry longer = game(2);  // a game whose identifier merely starts with ours is another game
+  longer.link = std::string("https://play.example/store/apps/details?id=") + kThisGame + ".pro&hl=en";
   serve_catalogue("3", {self, longer, game(3)});
   load({banner()});
-  ASSERT_TRUE(banner_shows("Game 3"));
-  EXPECT_EQ(server.hits(kCatalogue), 3);
-  EXPECT_EQ(f.log().count("kindra icon name matched"), 2);
-  EXPECT_EQ(server.hits("/thumbs/1.png") + server.hits("/thumbs/2.png"), 0);
+  ASSERT_TRUE(banner_shows("Game 2"));
+  EXPECT_EQ(server.hits(kCatalogue), 2);
+  EXPECT_EQ(f.log().count("kindra icon name matched"), 1);
+  EXPECT_EQ(server.hits("/thumbs/1.png"), 0);
   EXPECT_FALSE(f.log().contains("starting thumb setting : " + server.url("/thumbs/1.png")));
+}
+
+TEST(CatalogueText, ATextPastWhatAScreenLineShowsIsCutAtACharacterWithAnEllipsis) {
+  std::string e_acute = "\xc3\xa9";
+  auto times = [](const std::string& s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string text;
+    std::string shown;
+    bool cut;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "", false},
+           {times("a", 120), times("a", 120), false},
+           {times("a", 121), times("a", 117) + "...", true},
+           {times(e_acute, 120), times(e_acute, 120), false},
+           {times(e_acute, 121), times(e_acute, 117) + "...", true},
+           {times("a", 116) + "\xe2\x82\xac\xe2\x82\xac" + times("b", 10), times("a", 116) + "\xe2\x82\xac...", true},
+       }) {
+    std::string t = c.text;
+    EXPECT_EQ(cut_for_screen(t), c.cut) << c.text.size() << " bytes";
+    EXPECT_EQ(t, c.shown);
+  }
+}
+
+TEST(CatalogueSelf, AStoreLinkIsThisGameOnlyWhenItsStoreIdIsOursExactly) {
+  const std::string self = kThisGame;
+  struct Case {
+    std::string link;
+    bool ours;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"market://details?id=" + self, true},
+           {"https://play.example/store/apps/details?id=" + self + "&hl=en", true},
+           {"https://play.example/store/apps/details?hl=en&id=" + self, true},
+           {"https://play.example/store/apps/details?id=" + self + "#reviews", true},
+           {"https://apps.example/games/" + self, true},
+           {"https://apps.example/games/" + self + "/", true},
+           {"market://details?id=" + self + ".pro", false},
+           {"market://details?id=com.furrow.tractor", false},
+           {"market://details?id=x" + self, false},
+           {"https://apps.example/games/" + self + ".pro", false},
+           {"https://apps.example/?uid=" + self, false},
+           {"market://details?id=", false},
+           {"", false},
+       }) {
+    EXPECT_EQ(is_this_game(c.link, self), c.ours) << c.link;
+  }
+  EXPECT_FALSE(is_this_game("market://details?id=", "")) << "a build without an identifier is no game's";
 }
 
 TEST_F(Catalogue, RefetchingStopsAfterOnePassWhenEveryReachableEntryIsThisGame) {

@@ -148,13 +148,24 @@ TEST_F(CrossPromoPanel, AFailedReadLeavesItSilent) {
   }
 }
 
-TEST_F(CrossPromoPanel, AFailedPictureStillCountsAsArrived) {
-  serve_catalogue("3", {game(1)});
-  server.set("/thumbs/1.png", HttpTestServer::Reply::with_status(404));
-  load({panel()});
-  ASSERT_TRUE(show_when_ready());
-  EXPECT_EQ(text(kTitle), "Game 1");
-  EXPECT_EQ(picture(kPicture), nullptr);
+TEST_F(CrossPromoPanel, AGameWhosePictureFailedHasNothingToShow) {
+  for (bool as_page : {false, true}) {
+    SCOPED_TRACE(as_page ? "not a picture" : "missing picture");
+    PromoWorld w;
+    w.serve_catalogue("3", {game(1)});
+    w.break_first_picture(as_page);
+    w.load({w.panel()});
+    ASSERT_TRUE(w.until([&] { return w.server.hits("/thumbs/1.png") == 1; }));
+    w.settle();
+    CrossPromo& p = w.f.get<CrossPromo>(kPromo);
+    EXPECT_EQ(w.text(kTitle), "Game 1");
+    w.f.log().clear();
+    EXPECT_FALSE(p.show_if_ready()) << "no white square counted as an ad";
+    EXPECT_FALSE(p.ready());
+    EXPECT_TRUE(w.f.log().contains("no ads available"));
+    EXPECT_FALSE(w.f.get<Canvas>("PromoCanvas").enabled());
+    EXPECT_EQ(w.alpha(kPromo), 0.0f);
+  }
 }
 
 }  // namespace

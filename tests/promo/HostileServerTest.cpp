@@ -94,12 +94,15 @@ TEST(HostileCatalogue, HostileFilesAreReadSafelyOrRefusedWithAReason) {
   };
   const std::vector<ContentCase> cases = {
       {"entities that expand a billion times", [&](PromoWorld& w) { return billion_laughs() + one_game("&l9;")(w); },
-       nullptr, "&l9;"},
+       "not an XML document: line 1, column 1: a document type declaration (<!DOCTYPE ...>) is not accepted", nullptr},
       {"an external entity naming a local file",
        [&](PromoWorld& w) {
          return "<!DOCTYPE games [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + one_game("&x;")(w);
        },
-       nullptr, "&x;"},
+       "a document type declaration (<!DOCTYPE ...>) is not accepted", nullptr},
+      {"an internal entity as a game's title",
+       [&](PromoWorld& w) { return "<!DOCTYPE games [<!ENTITY d \"Dairy Valley\">]>" + one_game("&d;")(w); },
+       "a document type declaration (<!DOCTYPE ...>) is not accepted", nullptr},
       {"text nested half a million elements deep", [&](PromoWorld& w) { return one_game(nested(500000, "Deep"))(w); },
        nullptr, "Deep"},
       {"a document nested half a million elements deep",
@@ -127,8 +130,8 @@ TEST(HostileCatalogue, HostileFilesAreReadSafelyOrRefusedWithAReason) {
                 "<promoText>Game 1</promoText><thumbURL>" + thumb(w) + "</thumbURL><Link>l</Link></game></games>";
        },
        nullptr, "Game 1"},
-      {"a text of three megabytes", [&](PromoWorld& w) { return one_game(std::string(3u << 20, 't'))(w); }, nullptr,
-       "ttt"},
+      {"a text of three megabytes", [&](PromoWorld& w) { return one_game(std::string(3u << 20, 't'))(w); },
+       "game element 1: its promoText of 3145728 bytes is cut to 120 characters", "ttt"},
       {"a NUL byte inside the file", [&](PromoWorld& w) { return one_game("Ga" + std::string(1, '\0') + "me")(w); },
        "not an XML document", nullptr},
       {"text that is not UTF-8", [&](PromoWorld& w) { return one_game("\xff\xfe\xc3(\x80")(w); }, nullptr,
@@ -257,15 +260,7 @@ TEST(HostileCatalogue, StoreLinksAreOpenedVerbatimOnlyWhenTheyAreWebOrStoreAddre
   EXPECT_FALSE(canary.exists());
 }
 
-// A PNG or JPEG whose header claims `w` x `h` pixels over a tiny real picture.
-std::string png_claiming(std::uint32_t w, std::uint32_t h) {
-  std::string png = png_picture(4, 4);
-  for (int i = 0; i < 4; ++i) {
-    png[16 + i] = static_cast<char>(w >> (24 - 8 * i));
-    png[20 + i] = static_cast<char>(h >> (24 - 8 * i));
-  }
-  return png;
-}
+// A JPEG whose header claims `w` x `h` pixels over a tiny real picture (png_claiming: TestPictures.h).
 std::string jpeg_claiming(std::uint16_t w, std::uint16_t h) {
   std::string jpg = jpeg_picture(16, 16);
   std::size_t sof = jpg.find("\xff\xc0");
@@ -285,9 +280,13 @@ TEST(HostileCatalogue, PicturesThatAreBombsDamagedOrNotPicturesStayHiddenWithARe
   const std::vector<Case> cases = {
       {"a PNG claiming 3000 x 3000 pixels", png_claiming(3000, 3000), "image/png",
        "3000x3000 pixels is larger than allowed"},
-      // stb refuses sides this large as corrupt before our own limit is asked.
-      {"a PNG claiming 100000 x 100000 pixels", png_claiming(100000, 100000), "image/png", "is no picture we show"},
-      {"a PNG claiming 2^31 x 2^31 pixels", png_claiming(0x7fffffff, 0x7fffffff), "image/png", "is no picture we show"},
+      {"a PNG claiming 2049 x 2048 pixels", png_claiming(2049, 2048), "image/png",
+       "2049x2048 pixels is larger than allowed"},
+      // Sizes the decoder itself would call corrupt are still named as too large.
+      {"a PNG claiming 60000 x 60000 pixels", png_claiming(60000, 60000), "image/png",
+       "60000x60000 pixels is larger than allowed"},
+      {"a PNG claiming 2^31 x 2^31 pixels", png_claiming(0x7fffffff, 0x7fffffff), "image/png",
+       "2147483647x2147483647 pixels is larger than allowed"},
       {"a JPEG claiming 65535 x 65535 pixels", jpeg_claiming(65535, 65535), "image/jpeg",
        "65535x65535 pixels is larger than allowed"},
       {"a PNG cut in half", png.substr(0, png.size() / 2), "image/png", "damaged picture"},
@@ -313,14 +312,17 @@ TEST(HostileCatalogue, PicturesThatAreBombsDamagedOrNotPicturesStayHiddenWithARe
     } else {
       EXPECT_EQ(w.alpha("Icon"), 1.0f);
     }
-    // The interstitial asked to show such a picture comes up with an empty picture widget.
-    ASSERT_TRUE(w.until(
-        [&] {
-          w.f.get<CrossPromo>("PromoCanvas/Promo").showKindraAds();
-          return w.alpha("PromoCanvas/Promo") == 1.0f;
-        },
-        5));
-    EXPECT_EQ(w.picture("PromoCanvas/Promo/_promo512") == nullptr, c.why != nullptr);
+    // The interstitial shows only a game whose picture it can show.
+    CrossPromo& promo = w.f.get<CrossPromo>("PromoCanvas/Promo");
+    if (c.why) {
+      w.settle();
+      EXPECT_FALSE(promo.show_if_ready());
+      EXPECT_EQ(w.alpha("PromoCanvas/Promo"), 0.0f);
+    } else {
+      ASSERT_TRUE(w.until([&] { return promo.show_if_ready(); }, 5));
+      EXPECT_EQ(w.alpha("PromoCanvas/Promo"), 1.0f);
+      EXPECT_NE(w.picture("PromoCanvas/Promo/_promo512"), nullptr);
+    }
   }
 }
 

@@ -91,6 +91,16 @@ TEST(RemoteAdsSwitch, TheWalkComparesEachPlaceWithACounterThatStopsAtTheCount) {
        {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", kThisGame, "false"}},
        true,
        {"id : 1", "id : 2", "id : 3", "id : 3"}},
+      {"an application whose identifier begins with ours",
+       "2",
+       {{"1", std::string(kThisGame) + ".pro", "false"}, {"2", kThisGame, "true"}},
+       true,
+       {"id : 1", "id : 2"}},
+      {"our identifier with blanks around it",
+       "1",
+       {{"1", "\n  " + std::string(kThisGame) + "\n", "false"}},
+       false,
+       {"id : 1"}},
       {"the first of two entries for this game",
        "3",
        {{"1", kThisGame, "true"}, {"2", kThisGame, "false"}},
@@ -146,7 +156,7 @@ TEST(PromoErrors, EachClassLogsItsOwnPrefixBeforeTheDownloadError) {
     const char* prefix;
   };
   for (const Case& c : {Case{"CrossPromo", "Kindra Interstitial ERROR: "}, Case{"PromoBanner", "Kindra icon ERROR: "},
-                        Case{"PromoIcon", "ICON ERROR: "}, Case{"MerrowServerAds", "Kindra icon ERROR: "}}) {
+                        Case{"PromoIcon", "ICON ERROR: "}, Case{"MerrowServerAds", "Kindra ads switch ERROR: "}}) {
     SCOPED_TRACE(c.cls);
     AdsSwitch w;  // nothing is served: every file is missing
     nlohmann::json o = std::string(c.cls) == "CrossPromo" ? w.panel()
@@ -156,6 +166,13 @@ TEST(PromoErrors, EachClassLogsItsOwnPrefixBeforeTheDownloadError) {
     w.load({o});
     ASSERT_TRUE(w.until([&] { return w.f.log().contains(std::string(c.prefix) + "HTTP error 404"); }));
   }
+  // The banner and the switch down together: two different lines.
+  AdsSwitch w;
+  w.load({w.tile("Tile", "PromoBanner", "bannerText"), w.switch_object()});
+  ASSERT_TRUE(w.until([&] { return w.f.log().contains_text("ads switch ERROR: HTTP error 404"); }));
+  ASSERT_TRUE(w.until([&] { return w.f.log().contains("Kindra icon ERROR: HTTP error 404"); }));
+  w.settle();
+  EXPECT_EQ(w.f.log().count("Kindra icon ERROR: HTTP error 404"), 1);
 }
 
 }  // namespace

@@ -28,12 +28,11 @@ TEST_F(PromoTiles, HiddenUntilThePictureIsCompleteThenTextAndPictureTogether) {
 }
 
 TEST_F(PromoTiles, APictureThatFailsLeavesItHidden) {
-  for (const char* body : {"", "<html>moved</html>"}) {
-    SCOPED_TRACE(*body ? "not a picture" : "missing picture");
+  for (bool as_page : {false, true}) {
+    SCOPED_TRACE(as_page ? "not a picture" : "missing picture");
     PromoWorld w;
     w.serve_catalogue("3", {game(1)});
-    if (*body) w.server.serve("/thumbs/1.png", body, "text/html");
-    else w.server.set("/thumbs/1.png", HttpTestServer::Reply::with_status(404));
+    w.break_first_picture(as_page);
     w.load({w.icon()});
     ASSERT_TRUE(w.until([&] { return w.server.hits("/thumbs/1.png") == 1; }));
     w.settle();
@@ -49,6 +48,33 @@ TEST_F(PromoTiles, TwoIconsInOneSceneShowDifferentGames) {
   std::set<std::string> shown{text("Left/Text"), text("Right/Text")};
   EXPECT_EQ(shown, (std::set<std::string>{"Game 1", "Game 2"}));
   EXPECT_EQ(text("Banner/Text"), "Game 1") << "the banner counts on its own";
+}
+
+TEST_F(PromoTiles, ATitleLongerThanAScreenLineIsCutWithAnEllipsisAndLogged) {
+  Entry long_title = game(1);
+  long_title.text = std::string(400000, 'x');
+  serve_catalogue("3", {long_title});
+  load({banner(), panel()});
+  ASSERT_TRUE(until([&] { return alpha("Banner") == 1.0f && !text("PromoCanvas/Promo/_t8t_title").empty(); }));
+  const std::string cut = std::string(kMaxShownCharacters - 3, 'x') + "...";
+  EXPECT_EQ(text("Banner/Text"), cut);
+  EXPECT_EQ(text("PromoCanvas/Promo/_t8t_title"), cut);
+  for (const char* who : {"PromoBanner on 'Banner'", "CrossPromo on 'PromoCanvas/Promo'"})
+    EXPECT_TRUE(f.log().contains_text(std::string("PROMO: warning: ") + who + ": " + server.url(kCatalogue) +
+                                      ": game element 1: its promoText of 400000 bytes is cut to 120 characters"))
+        << who;
+}
+
+TEST_F(PromoTiles, TwoIconsSkippingThisGameTakeTurnsOnOneRotation) {
+  Entry self = game(1);
+  self.link = std::string("market://details?id=") + kThisGame;
+  serve_catalogue("2", {self, game(2)});
+  load({icon("Left"), icon("Right")});
+  ASSERT_TRUE(until([&] { return alpha("Left") == 1.0f && alpha("Right") == 1.0f; }))
+      << "neither icon stays hidden for good";
+  EXPECT_EQ(text("Left/Text"), "Game 2");
+  EXPECT_EQ(text("Right/Text"), "Game 2");
+  EXPECT_FALSE(f.log().contains_text("nothing else to promote"));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ class PromoWorld {
     PromoBanner::pickGame = 0;
     PromoIcon::pickGame = 0;
     MerrowServerAds::pickGame = 0;
+    CrossPromo::self_matches = PromoBanner::self_matches = PromoIcon::self_matches = 0;
     f.app().settings().app_id = kThisGame;
     f.app().settings().platform = PlatformKind::Other;
     f.app().set_url_opener([this](const std::string& url) { opened.push_back(url); });
@@ -60,6 +61,12 @@ class PromoWorld {
       server.serve(e.thumb, png_picture(n * 4, 4), "image/png");
     }
     server.serve(path, xml + "</games>\n");
+  }
+
+  // Game 1's picture missing (404) or, with `as_page`, a page that is no picture.
+  void break_first_picture(bool as_page) {
+    if (as_page) server.serve("/thumbs/1.png", "<html>moved</html>", "text/html");
+    else server.set("/thumbs/1.png", HttpTestServer::Reply::with_status(404));
   }
 
   // A banner or icon: the class, its text field, a text and a picture child.

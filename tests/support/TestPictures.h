@@ -29,6 +29,15 @@ inline std::string png_picture(int w, int h, std::uint8_t r = 200, std::uint8_t 
   stbi_write_png_to_func(detail::append_bytes, &out, w, h, 4, px.data(), w * 4);
   return out;
 }
+// A real 4x4 PNG whose header claims w x h pixels (readers look at the size before decoding).
+inline std::string png_claiming(std::uint32_t w, std::uint32_t h) {
+  std::string png = png_picture(4, 4);
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+    png[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+  }
+  return png;
+}
 inline std::string jpeg_picture(int w, int h) {
   std::string out;
   std::vector<std::uint8_t> px = detail::solid(w, h, 30, 160, 60);

@@ -6,6 +6,7 @@
 #include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
+#include "platform/render/Renderers.h"
 #include "platform/render/SdlLibrary.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -17,7 +18,11 @@ void AudioSource::reflect(Reflector<AudioSource>& r) {
   r.field("clip", &AudioSource::clip)
       .field("loop", &AudioSource::loop)
       .field("play_on_start", &AudioSource::play_on_start)
-      .field("volume", &AudioSource::volume);
+      .field("volume", &AudioSource::volume)
+      .field("pitch", &AudioSource::pitch)
+      .field("spatial", &AudioSource::spatial)
+      .field("min_distance", &AudioSource::min_distance)
+      .field("max_distance", &AudioSource::max_distance);
 }
 FURROW_IMPLEMENT(AudioSource)
 
@@ -47,13 +52,13 @@ void AudioSource::on_disable() { stop(); }
 
 // ---- AudioMixer ----
 
-void AudioMixer::start(const void* source, std::shared_ptr<const AudioClip> clip, float gain, bool loop) {
+void AudioMixer::start(const void* source, std::shared_ptr<const AudioClip> clip, VoiceLevels levels, bool loop) {
   std::lock_guard lock(mutex_);
   auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == source; });
-  if (it == voices_.end()) it = voices_.insert(voices_.end(), Voice{source, nullptr});
+  if (it == voices_.end()) it = voices_.insert(voices_.end(), Voice{source, nullptr, 0, {}, false});
   it->clip = std::move(clip);
   it->pos = 0;
-  it->gain = gain;
+  it->levels = levels;
   it->loop = loop;
 }
 
@@ -62,10 +67,10 @@ void AudioMixer::stop(const void* source) {
   std::erase_if(voices_, [&](const Voice& v) { return v.source == source; });
 }
 
-void AudioMixer::set_gain(const void* source, float gain) {
+void AudioMixer::set_levels(const void* source, VoiceLevels levels) {
   std::lock_guard lock(mutex_);
   for (Voice& v : voices_)
-    if (v.source == source) v.gain = gain;
+    if (v.source == source) v.levels = levels;
 }
 
 bool AudioMixer::playing(const void* source) const {
@@ -83,27 +88,37 @@ void AudioMixer::mix(std::int16_t* out, std::size_t frames) {
       v.pos = 0;
       continue;
     }
+    const double end = static_cast<double>(length);
+    const double step = std::clamp(v.levels.pitch, VoiceLevels::kMinPitch, VoiceLevels::kMaxPitch);
     if (!out) {
-      v.pos += frames;
-      if (v.loop) v.pos %= length;
+      v.pos += step * static_cast<double>(frames);
+      if (v.loop) v.pos = std::fmod(v.pos, end);
       continue;
     }
     const std::int16_t* s = v.clip->samples.data();
     const std::size_t channels = v.clip->channels == 1 ? 1 : 2;
+    const float gain[2] = {v.levels.left, v.levels.right};
     for (std::size_t f = 0; f < frames; ++f) {
-      if (v.pos >= length) {
+      if (v.pos >= end) {
         if (!v.loop) break;
-        v.pos = 0;
+        v.pos = std::fmod(v.pos, end);
       }
-      const std::int16_t* frame = s + channels * v.pos;  // a mono frame feeds both sides
+      const auto at = static_cast<std::size_t>(v.pos);
+      const auto frac = static_cast<float>(v.pos - static_cast<double>(at));
+      // The frame after the last is the first again in a loop; a one-shot holds its last.
+      const std::size_t next = at + 1 < length ? at + 1 : (v.loop ? 0 : at);
+      const std::int16_t* a = s + channels * at;  // a mono frame feeds both sides
+      const std::int16_t* b = s + channels * next;
       for (std::size_t c = 0; c < 2; ++c) {
-        long mixed = out[2 * f + c] + std::lround(frame[c * (channels - 1)] * v.gain);
+        const std::size_t k = c * (channels - 1);
+        const float sample = static_cast<float>(a[k]) + static_cast<float>(b[k] - a[k]) * frac;
+        long mixed = out[2 * f + c] + std::lround(sample * gain[c]);
         out[2 * f + c] = static_cast<std::int16_t>(std::clamp(mixed, -32768L, 32767L));
       }
-      ++v.pos;
+      v.pos += step;
     }
   }
-  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.pos >= v.clip->frames(); });
+  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->frames()); });
 }
 
 // ---- AudioOutput ----
@@ -212,8 +227,8 @@ bool AudioSystem::play(AudioSource& source) {
     stop(source);
     return false;
   }
-  float gain = source.volume * (world_ ? world_->master_volume() : 1.0f);
-  mixer_.start(&source, std::move(c), gain, source.loop);
+  mixer_.start(&source, std::move(c), levels_of(source, world_ ? world_->master_volume() : 1.0f, listener()),
+               source.loop);
   if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
   return true;
 }
@@ -223,9 +238,47 @@ void AudioSystem::stop(AudioSource& source) {
   std::erase(sources_, &source);
 }
 
+void AudioSystem::refresh_cameras() {
+  if (!world_ || cameras_version_ == world_->structure_version()) return;
+  cameras_version_ = world_->structure_version();
+  cameras_.clear();
+  world_->for_each_object([&](SceneObject& o) {
+    for (const Camera* c : o.get_components<Camera>()) cameras_.push_back(c);
+  });
+}
+
+AudioSystem::Listener AudioSystem::listener() {
+  refresh_cameras();
+  Listener ear;
+  const Camera* best = nullptr;
+  for (const Camera* c : cameras_)
+    if (c->active_and_enabled() && (!best || c->depth >= best->depth)) best = c;
+  if (best) {
+    const Transform& t = best->object().transform();
+    ear = {t.position(), t.right(), true};
+  }
+  return ear;
+}
+
+VoiceLevels AudioSystem::levels_of(const AudioSource& source, float master, const Listener& ear) {
+  const float gain = std::max(0.0f, source.volume * master);
+  VoiceLevels levels{gain, gain, std::clamp(source.pitch, VoiceLevels::kMinPitch, VoiceLevels::kMaxPitch)};
+  if (!source.spatial || !ear.present) return levels;
+  const Vec3 to = source.transform().position() - ear.position;
+  const float d = to.length();
+  const float near = std::max(source.min_distance, 0.01f);
+  const float fade = d >= source.max_distance ? 0.0f : (d <= near ? 1.0f : near / d);
+  // -1 on the camera's left .. 1 on its right; the far side fades, the near side stays whole.
+  const float side = d > 1e-4f ? std::clamp(dot(to, ear.right) / d, -1.0f, 1.0f) : 0.0f;
+  levels.left = gain * fade * std::min(1.0f, 1.0f - side);
+  levels.right = gain * fade * std::min(1.0f, 1.0f + side);
+  return levels;
+}
+
 void AudioSystem::draw(World& world) {
   const float master = world.master_volume();
-  for (AudioSource* s : sources_) mixer_.set_gain(s, std::max(0.0f, s->volume * master));
+  const Listener ear = sources_.empty() ? Listener{} : listener();
+  for (AudioSource* s : sources_) mixer_.set_levels(s, levels_of(*s, master, ear));
   if (!output_) {
     silent_frames_ += world.time().unscaled_delta * AudioMixer::kRate;
     auto whole = static_cast<std::size_t>(silent_frames_);

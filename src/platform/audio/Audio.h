@@ -1,8 +1,10 @@
-// Sound: audio sources with a clip, play and loop, under the world's master
-// volume. AudioSystem (world.service<AudioSystem>()) decodes WAV clips from the
-// content's sounds/ folder and mixes the playing sources; it is silent by default
-// (clips still play out in real time, so a one-shot source stops playing when its
-// clip is over) and plays through the sound card once a window opens an AudioOutput.
+// Sound: audio sources with a clip, play and loop, pitch and volume, under the
+// world's master volume. AudioSystem (world.service<AudioSystem>()) decodes WAV
+// clips from the content's sounds/ folder and mixes the playing sources; it is
+// silent by default (clips still play out in real time, so a one-shot source stops
+// playing when its clip is over) and plays through the sound card once a window
+// opens an AudioOutput. A spatial source is heard from the active camera: quieter
+// with distance and panned to the side it is on.
 #pragma once
 
 #include <cstddef>
@@ -15,11 +17,14 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/core/World.h"
 
 namespace furrow {
 
 class AudioSystem;
+class Camera;
 struct SdlLibrary;
 
 class AudioSource : public Behaviour {
@@ -30,8 +35,19 @@ class AudioSource : public Behaviour {
   bool loop = false;
   bool play_on_start = false;
   float volume = 1.0f;
+  float pitch = 1.0f;  // playback rate: 2 plays an octave higher and twice as fast
+  // Heard from the active camera: full volume within min_distance, then falling
+  // as min_distance / distance, silent beyond max_distance; panned left or right.
+  bool spatial = false;
+  float min_distance = 8.0f;
+  float max_distance = 120.0f;
 
   void set_clip(const std::string& c);
+  // A scene's optional sound for a game event: plays it from the beginning when the
+  // scene names one (an empty reference plays nothing).
+  static void play(const Ref<AudioSource>& sound) {
+    if (AudioSource* s = sound.get()) s->play();
+  }
   // From the beginning. NOTE: a clip that can't be loaded is logged and does not play.
   void play();
   void stop();
@@ -56,26 +72,39 @@ struct AudioClip {
   std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
 };
 
+// How loud a voice is on each side, and how fast its clip plays.
+struct VoiceLevels {
+  float left = 1, right = 1;
+  float pitch = 1;  // clip frames per output frame; kept within [kMinPitch, kMaxPitch]
+  static constexpr float kMinPitch = 0.05f, kMaxPitch = 8.0f;
+};
+
 // Mixes the playing voices into 16-bit stereo. The sound card's thread calls mix();
-// the game's thread starts, stops and sets gains. One voice per source.
+// the game's thread starts, stops and sets levels. One voice per source.
 class AudioMixer {
  public:
   static constexpr int kRate = 44100;
 
-  void start(const void* source, std::shared_ptr<const AudioClip> clip, float gain, bool loop);
+  void start(const void* source, std::shared_ptr<const AudioClip> clip, VoiceLevels levels, bool loop);
+  void start(const void* source, std::shared_ptr<const AudioClip> clip, float gain, bool loop) {
+    start(source, std::move(clip), VoiceLevels{gain, gain, 1}, loop);
+  }
   void stop(const void* source);
-  void set_gain(const void* source, float gain);
+  void set_gain(const void* source, float gain) { set_levels(source, VoiceLevels{gain, gain, 1}); }
+  void set_levels(const void* source, VoiceLevels levels);
   bool playing(const void* source) const;
   // Writes `frames` stereo frames (out may be nullptr: then the voices only advance);
-  // a mono clip feeds both channels alike. Finished one-shot voices are dropped.
+  // a mono clip feeds both channels alike. A voice at a pitch other than 1 reads its
+  // clip between frames (linear interpolation; a loop reads across its seam).
+  // Finished one-shot voices are dropped.
   void mix(std::int16_t* out, std::size_t frames);
 
  private:
   struct Voice {
     const void* source;
     std::shared_ptr<const AudioClip> clip;
-    std::size_t pos = 0;
-    float gain = 1;
+    double pos = 0;  // in clip frames
+    VoiceLevels levels;
     bool loop = false;
   };
   mutable std::mutex mutex_;
@@ -125,14 +154,29 @@ class AudioSystem final : public FrameSystem {
 
   AudioMixer& mixer() { return mixer_; }
 
+  // Where spatial sources are heard from: the pose of the active camera (the enabled
+  // camera of the highest depth on an active object), found again each frame;
+  // without one, spatial sources are heard as plain ones.
+  struct Listener {
+    Vec3 position;
+    Vec3 right{1, 0, 0};
+    bool present = false;
+  };
+  Listener listener();
+  // A source's side gains and pitch under the master volume, heard by `ear`.
+  static VoiceLevels levels_of(const AudioSource& source, float master, const Listener& ear);
+
  private:
   std::filesystem::path sounds_dir() const;
+  void refresh_cameras();
   World* world_ = nullptr;
   AudioMixer mixer_;
   std::unique_ptr<AudioOutput> output_;
   std::filesystem::path sounds_dir_;
   std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;  // failed loads hold nullptr
   std::vector<AudioSource*> sources_;                                           // playing
+  std::vector<const Camera*> cameras_;  // found when the scene's structure last changed
+  std::uint64_t cameras_version_ = ~std::uint64_t{0};
   double silent_frames_ = 0;
 };
 

@@ -75,6 +75,11 @@ void set_log_echo(bool echo) {
   g_echo = echo;
 }
 
+bool log_echo() {
+  std::lock_guard lock(g_mutex);
+  return g_echo;
+}
+
 LogCapture::LogCapture() {
   std::lock_guard lock(g_mutex);
   g_captures.push_back(this);

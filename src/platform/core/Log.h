@@ -21,6 +21,7 @@ inline void log_warning(std::string_view tag, std::string_view text) { log_tagge
 // Where lines go besides captures; the default prints to stdout.
 // NOTE: set_log_echo(false) keeps test output readable; captures still see everything.
 void set_log_echo(bool echo);
+bool log_echo();
 
 // Collects every line written while it lives (nested captures all see the lines).
 class LogCapture {

@@ -26,8 +26,12 @@ Key key_from_name(std::string_view name) {
   return Key::Count;
 }
 
-void Input::press(Key k) { queued_down_[index(k)] = true; }
-void Input::release(Key k) { queued_up_[index(k)] = true; }
+void Input::press(Key k) {
+  if (k != Key::Count) queued_.push_back({k, true});
+}
+void Input::release(Key k) {
+  if (k != Key::Count) queued_.push_back({k, false});
+}
 void Input::set_axis(std::string_view name, float value) {
   for (Axis& a : axes_)
     if (a.name == name) {
@@ -45,12 +49,14 @@ float Input::axis(std::string_view name) const {
 }
 
 void Input::sample_input(World&) {
-  for (std::size_t i = 0; i < kKeys; ++i) {
-    down_[i] = queued_down_[i];
-    up_[i] = queued_up_[i];
-    if (down_[i]) held_[i] = true;
-    if (up_[i]) held_[i] = false;
-    queued_down_[i] = queued_up_[i] = false;
+  events_.swap(queued_);
+  queued_.clear();
+  down_.fill(false);
+  up_.fill(false);
+  for (const KeyEvent& e : events_) {
+    const std::size_t i = index(e.key);
+    (e.down ? down_ : up_)[i] = true;
+    held_[i] = e.down;
   }
   for (Axis& a : axes_)
     if (a.has_queued) {

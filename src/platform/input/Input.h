@@ -14,6 +14,13 @@ namespace furrow {
 
 enum class Key { Left, Right, Up, Down, A, D, W, S, Escape, Shift, Space, Return, Count };
 
+// One key going down or up, in the order the keyboard reported it.
+struct KeyEvent {
+  Key key;
+  bool down;
+  bool operator==(const KeyEvent&) const = default;
+};
+
 const char* key_name(Key k);
 // Key by name ("left", "A", "Escape"...), case-insensitive; Key::Count when unknown.
 Key key_from_name(std::string_view name);
@@ -27,10 +34,14 @@ class Input final : public FrameSystem {
   void set_axis(std::string_view name, float value);
 
   // This frame.
+  // NOTE: a key that went down and up (or up and down) between two frames shows
+  // both; key_events() keeps their order, and key_held() follows the last one.
   bool key_down(Key k) const { return down_[index(k)]; }
   bool key_up(Key k) const { return up_[index(k)]; }
   bool key_held(Key k) const { return held_[index(k)]; }
   float axis(std::string_view name) const;
+  // Every key event of this frame, in order.
+  const std::vector<KeyEvent>& key_events() const { return events_; }
 
   // The virtual-input facility's key queries (the same keys, reported the same frame).
   bool virtual_key_down(Key k) const { return key_down(k); }
@@ -45,7 +56,8 @@ class Input final : public FrameSystem {
   static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
   static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
   std::array<bool, kKeys> down_{}, up_{}, held_{};
-  std::array<bool, kKeys> queued_down_{}, queued_up_{};
+  // Swapped at sampling, so that a steady frame allocates nothing.
+  std::vector<KeyEvent> queued_, events_;
   struct Axis {
     std::string name;
     float value = 0;

@@ -21,13 +21,17 @@ namespace net_detail {
 struct Transfer {
   std::string url;
   NetLimits limits;
-  bool refused = false;  // never handed to the worker: finished from the start
+  bool picture_wanted = false;
+  std::shared_ptr<std::atomic<std::size_t>> picture_bytes;  // the system's budget of decoded bytes
+  bool refused = false;                                     // never handed to the worker: finished from the start
   std::atomic<float> progress{0};
   std::atomic<bool> cancelled{false};
   // result
   std::string body;
   std::string error;
   long status = 0;
+  std::shared_ptr<const Picture> picture;
+  std::string picture_error;  // why a fetched body gives no picture
   // worker only
   CURL* easy = nullptr;
   bool over_cap = false;
@@ -79,6 +83,55 @@ int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_o
 }
 
 std::string size_text(std::size_t bytes) { return std::to_string(bytes) + " bytes"; }
+
+// A decoded picture with its share of the budget, given back when the last
+// holder of the picture lets go of it.
+struct HeldPicture {
+  std::shared_ptr<const Picture> picture;
+  std::shared_ptr<std::atomic<std::size_t>> budget;
+  std::size_t bytes = 0;
+  ~HeldPicture() { budget->fetch_sub(bytes); }
+};
+
+// On the worker: the body of a finished picture download becomes its picture,
+// within the size limits; the body itself is not kept. Only the worker adds to
+// the budget (holders only give back), so a check before decoding still holds
+// after it.
+void decode_on_worker(Transfer& t) {
+  const std::string body = std::move(t.body);
+  t.body.clear();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+  const std::size_t cap = t.limits.max_picture_bytes_held;
+  auto over_budget = [&](std::size_t held, std::size_t need, std::uint64_t w, std::uint64_t h) {
+    return "the pictures held take " + size_text(held) + " of the " + size_text(cap) + " allowed in all, and this " +
+           std::to_string(w) + "x" + std::to_string(h) + " one needs " + size_text(need) + " more";
+  };
+  auto [w, h] = declared_picture_size(bytes, body.size());
+  const std::uint64_t pixels = std::uint64_t{w} * h;
+  if (pixels <= t.limits.max_picture_pixels) {  // larger ones are refused as such by the decoder
+    const std::size_t need = static_cast<std::size_t>(pixels) * 4, held = t.picture_bytes->load();
+    if (need > cap || held > cap - need) {
+      t.picture_error = over_budget(held, need, w, h);
+      return;
+    }
+  }
+  std::shared_ptr<const Picture> decoded =
+      decode_picture(bytes, body.size(), t.picture_error, t.limits.max_picture_pixels);
+  if (!decoded) return;
+  const std::size_t used = decoded->rgba.size(), held = t.picture_bytes->load();
+  if (used > cap || held > cap - used) {  // its header said less than it held
+    t.picture_error =
+        over_budget(held, used, static_cast<unsigned>(decoded->width), static_cast<unsigned>(decoded->height));
+    return;
+  }
+  t.picture_bytes->fetch_add(used);
+  auto holder = std::make_shared<HeldPicture>();
+  holder->picture = std::move(decoded);
+  holder->budget = t.picture_bytes;
+  holder->bytes = used;
+  const Picture* shown = holder->picture.get();
+  t.picture = std::shared_ptr<const Picture>(std::move(holder), shown);
+}
 
 }  // namespace
 
@@ -244,6 +297,7 @@ struct NetSystem::Worker {
         active.erase(it);
         record_result(*t, msg->data.result);
         end(*t);
+        if (t->picture_wanted && t->error.empty() && !t->cancelled.load()) decode_on_worker(*t);
         std::lock_guard<std::mutex> lock(mutex);
         finished.push_back(std::move(t));
       }
@@ -256,23 +310,10 @@ struct NetSystem::Worker {
 
 // ---- download ----
 
-Download::Download(Private, std::string url, std::size_t max_picture_pixels)
-    : url_(std::move(url)), max_picture_pixels_(max_picture_pixels) {}
+Download::Download(Private, std::string url) : url_(std::move(url)) {}
 
 Download::~Download() {
   if (transfer_) transfer_->cancelled.store(true);
-}
-
-std::shared_ptr<const Picture> Download::picture() const {
-  if (!done_ || failed()) return nullptr;
-  if (!picture_tried_) {
-    picture_tried_ = true;
-    std::string why;
-    picture_ =
-        decode_picture(reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size(), why, max_picture_pixels_);
-    if (!picture_) log_error("NET", "'" + url_.substr(0, 200) + "' is no picture we show: " + why);
-  }
-  return picture_;
 }
 
 UntilAwaiter Download::done() const {
@@ -281,7 +322,9 @@ UntilAwaiter Download::done() const {
 
 // ---- system ----
 
-NetSystem::NetSystem() = default;
+NetSystem::NetSystem() : picture_bytes_(std::make_shared<std::atomic<std::size_t>>(0)) {}
+
+std::size_t NetSystem::picture_bytes_held() const { return picture_bytes_->load(); }
 
 NetSystem::~NetSystem() = default;
 
@@ -314,8 +357,8 @@ void NetSystem::refuse(const std::shared_ptr<Download>& d, std::string why) {
   live_.push_back({d, t});
 }
 
-std::shared_ptr<Download> NetSystem::get(std::string url) {
-  auto d = std::make_shared<Download>(Download::Private{}, std::move(url), limits_.max_picture_pixels);
+std::shared_ptr<Download> NetSystem::get(std::string url, Body body) {
+  auto d = std::make_shared<Download>(Download::Private{}, std::move(url));
   if (std::string why = refuse_download_url(d->url(), limits_.max_url_length); !why.empty()) {
     refuse(d, std::move(why));
     return d;
@@ -323,6 +366,8 @@ std::shared_ptr<Download> NetSystem::get(std::string url) {
   auto t = std::make_shared<Transfer>();
   t->url = d->url();
   t->limits = limits_;
+  t->picture_wanted = body == Body::Picture;
+  t->picture_bytes = picture_bytes_;
   d->transfer_ = t;
   live_.push_back({d, t});
   if (!worker_) worker_ = std::make_unique<Worker>();
@@ -355,7 +400,10 @@ void NetSystem::deliver(World&) {
     d->status_ = t.status;
     if (t.error.empty()) {
       d->body_ = std::move(t.body);
+      d->picture_ = std::move(t.picture);
       d->progress_ = 1.0f;
+      if (!t.picture_error.empty())
+        log_error("NET", "'" + d->url_.substr(0, 200) + "' is no picture we show: " + t.picture_error);
     } else {
       d->error_ = std::move(t.error);
     }
@@ -365,10 +413,10 @@ void NetSystem::deliver(World&) {
   if (cancelled_any && worker_) worker_->wake();
 }
 
-std::shared_ptr<Download> http_get(World& world, std::string url) {
-  if (NetSystem* net = world.service<NetSystem>()) return net->get(std::move(url));
+std::shared_ptr<Download> http_get(World& world, std::string url, Body body) {
+  if (NetSystem* net = world.service<NetSystem>()) return net->get(std::move(url), body);
   // Without a network facility the download fails at once.
-  auto d = std::make_shared<Download>(Download::Private{}, std::move(url), 0);
+  auto d = std::make_shared<Download>(Download::Private{}, std::move(url));
   d->done_ = true;
   d->error_ = "downloads are not available in this world";
   return d;

@@ -17,11 +17,19 @@
 // limit, and only http:// and https:// addresses, redirects included. Every
 // refusal arrives as an error text in the deliver stage, like a failed transfer.
 //
+// Pictures: a download asked for as a picture (Body::Picture) is decoded on the
+// worker, and the decoded picture is handed over in the deliver stage with the
+// rest, so no frame decodes. The pictures held from downloads share one budget
+// of decoded bytes (NetLimits::max_picture_bytes_held); a picture past it is
+// refused with why, and a picture's bytes return to the budget when the last
+// holder lets go of it.
+//
 // Lifetime: downloads are shared handles. When the last handle goes (its owner
 // was destroyed, and with it the routine that waited), the transfer is
 // cancelled and its result dropped.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,12 +50,17 @@ struct NetLimits {
   std::size_t max_header_bytes = 64u << 10;  // all response heads of a transfer together
   long max_redirects = 5;
   std::size_t max_picture_pixels = 2048u * 2048u;
+  // Decoded bytes (4 per pixel) of every picture from downloads held at once.
+  std::size_t max_picture_bytes_held = 64u << 20;
   std::size_t max_url_length = 4096;
 };
 
 namespace net_detail {
 struct Transfer;
 }
+
+// What a download's body is for: text, or a picture decoded on the worker.
+enum class Body { Text, Picture };
 
 class Download : public std::enable_shared_from_this<Download> {
  public:
@@ -65,10 +78,12 @@ class Download : public std::enable_shared_from_this<Download> {
   const std::string& error() const { return error_; }
   // HTTP status of the last response; 0 when none arrived.
   long status() const { return status_; }
+  // The body as text (empty for a picture download).
   const std::string& text() const { return body_; }
-  // The body decoded as a PNG or JPEG picture (decoded once, on first use);
-  // nullptr, with the reason logged, when it is none or the download failed.
-  std::shared_ptr<const Picture> picture() const;
+  // A picture download's decoded PNG or JPEG picture; nullptr when the body is
+  // none or too large (the reason was logged when it was delivered), when the
+  // download failed, or when it was not asked for as a picture.
+  std::shared_ptr<const Picture> picture() const { return picture_; }
 
   // co_await download->done(): resumes in the routine step of the frame in
   // which the completion was delivered (at once when already done).
@@ -76,23 +91,21 @@ class Download : public std::enable_shared_from_this<Download> {
 
  private:
   friend class NetSystem;
-  friend std::shared_ptr<Download> http_get(World& world, std::string url);
+  friend std::shared_ptr<Download> http_get(World& world, std::string url, Body body);
   struct Private {};
 
  public:
-  Download(Private, std::string url, std::size_t max_picture_pixels);
+  Download(Private, std::string url);
 
  private:
   std::string url_;
-  std::size_t max_picture_pixels_;
   bool done_ = false;
   float progress_ = 0;
   std::string error_;
   long status_ = 0;
   std::string body_;
   std::shared_ptr<net_detail::Transfer> transfer_;
-  mutable bool picture_tried_ = false;
-  mutable std::shared_ptr<const Picture> picture_;
+  std::shared_ptr<const Picture> picture_;
 };
 
 // The frame system behind downloads: install it in a world (it registers itself
@@ -108,7 +121,9 @@ class NetSystem : public FrameSystem {
   // Read when a download starts; later changes apply to later downloads.
   NetLimits& limits() { return limits_; }
 
-  std::shared_ptr<Download> get(std::string url);
+  std::shared_ptr<Download> get(std::string url, Body body = Body::Text);
+  // Decoded bytes of the pictures from this system's downloads still held.
+  std::size_t picture_bytes_held() const;
   // Downloads started and not yet delivered.
   std::size_t pending() const { return live_.size(); }
 
@@ -119,7 +134,8 @@ class NetSystem : public FrameSystem {
   void refuse(const std::shared_ptr<Download>& d, std::string why);
 
   NetLimits limits_;
-  std::unique_ptr<Worker> worker_;  // started with the first transfer
+  std::shared_ptr<std::atomic<std::size_t>> picture_bytes_;  // shared with the pictures, which may outlive the system
+  std::unique_ptr<Worker> worker_;                           // started with the first transfer
   struct Live {
     std::weak_ptr<Download> download;
     std::shared_ptr<net_detail::Transfer> transfer;
@@ -129,7 +145,7 @@ class NetSystem : public FrameSystem {
 
 // Starts a GET through the world's NetSystem; a world without one gets a
 // download that is already done with an error text.
-std::shared_ptr<Download> http_get(World& world, std::string url);
+std::shared_ptr<Download> http_get(World& world, std::string url, Body body = Body::Text);
 
 // Why an address is not one we download from (empty when it is fine): only
 // http:// and https://, no blanks or control characters, at most max_length.

@@ -48,24 +48,41 @@ std::string XmlNode::text() const {
   return out;
 }
 
+namespace {
+
+std::string place_of(std::string_view text, std::size_t end) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < end && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
 XmlDocument XmlDocument::parse(std::string_view text) {
   XmlDocument d;
   auto doc = std::make_shared<pugi::xml_document>();
-  // A blank-only element keeps its blanks: element text is never trimmed.
-  pugi::xml_parse_result r =
-      doc->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+  // A blank-only element keeps its blanks: element text is never trimmed. The
+  // document type is kept only to be found and refused below.
+  pugi::xml_parse_result r = doc->load_buffer(text.data(), text.size(),
+                                              pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype);
   if (!r) {
-    std::size_t line = 1, column = 1;
-    auto end = static_cast<std::size_t>(r.offset);
-    for (std::size_t i = 0; i < end && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    d.error_ = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + r.description();
+    d.error_ = place_of(text, static_cast<std::size_t>(r.offset)) + ": " + r.description();
+    return d;
+  }
+  // Its entities would stay unexpanded text ("&d;" shown as a title): a file
+  // with a DTD is not one of ours.
+  for (pugi::xml_node c = doc->first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_doctype) continue;
+    const std::size_t at = text.find("<!DOCTYPE");
+    d.error_ = place_of(text, at == std::string_view::npos ? 0 : at) +
+               ": a document type declaration (<!DOCTYPE ...>) is not accepted";
     return d;
   }
   if (!doc->document_element()) {

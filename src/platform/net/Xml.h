@@ -1,8 +1,9 @@
 // XML documents read from downloads: parse text, select elements by a relative
 // path ("games/game"), read attributes and an element's whole text.
 //
-// NOTE: no DTD is processed and no external entity is ever fetched, so a file
-// from the network can only say what its own text says.
+// NOTE: a document with a DTD (<!DOCTYPE ...>) is refused, so no entity is
+// ever expanded or fetched and a file from the network can only say what its
+// own text says.
 #pragma once
 
 #include <memory>

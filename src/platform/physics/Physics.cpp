@@ -1,9 +1,26 @@
 // The Bullet side of the physics facility. Components queue themselves when they
 // come alive; each physics step first brings Bullet in line with the scene (new
 // and removed parts, teleports, settings, joints), then simulates one fixed step,
-// writes body poses back and turns Bullet's contact manifolds into events.
+// writes body poses back and turns Bullet's contact manifolds, and the overlaps
+// found for trigger volumes, into events.
+//
+// NOTE: where the time of a step goes, and what is kept from it.
+//  - A trigger volume needs to know that a body overlaps it, not where they touch:
+//    its pairs are tested for overlap by the pair callback below (bounds from the
+//    broadphase, then one exact or convex test) and never get Bullet's contact
+//    manifolds or pair algorithms.
+//  - Colliders of their own (static ones and triggers riding on bodies) are entered
+//    into Bullet's broadphase only, not into its list of collision objects: Bullet
+//    walks that list several times a step (bounds, activation, islands), and a
+//    level's hundreds of still colliders would be walked for nothing.
+//  - The solver runs kSolverIterations: the game's stacks are a crate or two high
+//    and its joints hitch one implement, which that many settle.
+//  - A dynamic body that has rested for a while sleeps until something touches it,
+//    game code moves or pushes it, or a static collider comes, goes or moves; its
+//    touching pairs are kept as they were while it sleeps.
 #include "platform/physics/Physics.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -60,6 +77,11 @@ constexpr int kBodyGroup = 2;
 // What a Bullet object's user pointer is.
 constexpr int kColliderObject = 1;
 constexpr int kBodyObject = 2;
+// Rows of the constraint solver per step (Bullet's default is 10).
+constexpr int kSolverIterations = 4;
+// A trigger pair that overlapped stays touching until it is this far apart (Bullet
+// keeps the contact points of solid pairs over the same distance).
+constexpr float kTriggerKeepDistance = 0.02f;
 
 btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -131,6 +153,66 @@ struct Contact {
   bool operator<(const Contact& o) const { return lo < o.lo || (lo == o.lo && hi < o.hi); }
   bool same_pair(const Contact& o) const { return lo == o.lo && hi == o.hi; }
 };
+
+// How far apart two boxes are along the axis that separates them best (negative:
+// they overlap), on the fifteen axes of the separating-axis test. Boxes are given
+// by their pose and half extents. It stops at the first axis that puts them
+// `enough` apart, and then says only that they are at least that far.
+float box_box_separation(const btTransform& a, const btVector3& ea, const btTransform& b, const btVector3& eb,
+                         float enough) {
+  const btMatrix3x3& ra = a.getBasis();
+  const btMatrix3x3& rb = b.getBasis();
+  // B's axes and centre in A's frame.
+  float r[3][3], abs_r[3][3], t[3];
+  const btVector3 d = b.getOrigin() - a.getOrigin();
+  for (int i = 0; i < 3; ++i) {
+    const btVector3 ai = ra.getColumn(i);
+    for (int k = 0; k < 3; ++k) {
+      r[i][k] = ai.dot(rb.getColumn(k));
+      abs_r[i][k] = std::fabs(r[i][k]) + 1e-6f;
+    }
+    t[i] = d.dot(ai);
+  }
+  float worst = -1e30f;
+  auto gap = [&](float distance, float extent_a, float extent_b, float length) {
+    worst = std::max(worst, (std::fabs(distance) - extent_a - extent_b) / length);
+    return worst >= enough;
+  };
+  for (int i = 0; i < 3; ++i)
+    if (gap(t[i], ea[i], eb[0] * abs_r[i][0] + eb[1] * abs_r[i][1] + eb[2] * abs_r[i][2], 1.0f)) return worst;
+  for (int k = 0; k < 3; ++k)
+    if (gap(t[0] * r[0][k] + t[1] * r[1][k] + t[2] * r[2][k],
+            ea[0] * abs_r[0][k] + ea[1] * abs_r[1][k] + ea[2] * abs_r[2][k], eb[k], 1.0f))
+      return worst;
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int k = 0; k < 3; ++k) {
+      const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+      const float length = std::sqrt(std::max(0.0f, 1.0f - r[i][k] * r[i][k]));
+      if (length < 1e-3f) continue;  // parallel edges: the face axes have said it all
+      if (gap(t[i2] * r[i1][k] - t[i1] * r[i2][k], ea[i1] * abs_r[i2][k] + ea[i2] * abs_r[i1][k],
+              eb[k1] * abs_r[i][k2] + eb[k2] * abs_r[i][k1], length))
+        return worst;
+    }
+  }
+  return worst;
+}
+
+// How far apart two convex shapes are (negative or zero: they overlap); past
+// `enough`, only that they are at least that far.
+float separation(const btCollisionShape& a, const btTransform& ta, const btCollisionShape& b, const btTransform& tb,
+                 float enough) {
+  if (a.getShapeType() == BOX_SHAPE_PROXYTYPE && b.getShapeType() == BOX_SHAPE_PROXYTYPE)
+    return box_box_separation(ta, static_cast<const btBoxShape&>(a).getHalfExtentsWithMargin(), tb,
+                              static_cast<const btBoxShape&>(b).getHalfExtentsWithMargin(), enough);
+  // The rest by GJK, on the shapes' cores: the margins (a sphere's and a capsule's
+  // radius, a box's rounding) are taken off the distance it finds.
+  const auto& ca = static_cast<const btConvexShape&>(a);
+  const auto& cb = static_cast<const btConvexShape&>(b);
+  btGjkEpaSolver2::sResults r;
+  if (!btGjkEpaSolver2::Distance(&ca, ta, &cb, tb, tb.getOrigin() - ta.getOrigin(), r)) return -1.0f;
+  return r.distance - ca.getMargin() - cb.getMargin();
+}
 
 template <class C>
 typename C::Impl& impl_of(C& comp, typename C::Impl*& slot) {
@@ -216,12 +298,33 @@ btDefaultCollisionConstructionInfo pool_sizes() {
 }
 }  // namespace
 
+// Bullet's world without continuous collision, which no body of the game asks for:
+// Bullet would still integrate every body ahead twice a step to find out (for
+// predicted contacts and for bounds that cover the predicted pose), and apply its
+// own damping, which is always zero here (drag is ours, see apply_requests).
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+  DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, b, s, c) {
+    getDispatchInfo().m_useContinuous = false;
+  }
+
+ protected:
+  void predictUnconstraintMotion(btScalar) override {}
+  void createPredictiveContacts(btScalar) override {}
+};
+
+// Bullet's dispatcher, knowing the world whose trigger pairs it hands over.
+struct Dispatcher final : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  PhysicsWorld::Impl* owner = nullptr;
+};
+
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config{pool_sizes()};
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   btSphereShape placeholder{0.05f};  // the shape of a body without solid colliders (it pairs with nothing)
 
@@ -238,6 +341,8 @@ struct PhysicsWorld::Impl {
   std::vector<ObjectId> new_body_objects;                        // subtrees whose colliders may now ride on a new body
   std::vector<std::pair<std::uint32_t, std::uint64_t>> recheck;  // (slot, serial) of colliders that lost their body
   std::vector<Contact> current, previous, touching, leaves, enters;
+  std::vector<Contact> trigger_pairs;  // this step's overlaps of trigger volumes, as the pair callback found them
+  bool wake_sleepers = false;          // a static collider came, went or moved: resting bodies look again
   std::uint64_t next_serial = 1;
   int next_body_id = 1;
   int static_leaves = 0;                         // of the broadphase's static tree at its last rebuild
@@ -246,6 +351,9 @@ struct PhysicsWorld::Impl {
   Impl() {
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.owner = this;
+    dispatcher.setNearCallback(&near_pair);
+    dynamics.getSolverInfo().m_numIterations = kSolverIterations;
     // Static colliders sleep; only active objects need their bounds refreshed.
     dynamics.setForceUpdateAllAabbs(false);
     // A moving body's bounds are stretched ahead of it by half its size, so it
@@ -390,8 +498,37 @@ struct PhysicsWorld::Impl {
 
   // Takes a collider's own Bullet object out of the world.
   void take_out(Collider::Impl& c) {
-    if (c.in_bullet) dynamics.removeCollisionObject(c.object.get());
+    if (c.in_bullet) {
+      wake_sleepers = true;
+      btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
+      broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+      broadphase.destroyProxy(proxy, &dispatcher);
+      c.object->setBroadphaseHandle(nullptr);
+    }
     c.in_bullet = false;
+  }
+
+  // A collider object's bounds, widened as Bullet widens those of its own objects.
+  static void bounds_of(const btCollisionObject& o, btVector3& lo, btVector3& hi) {
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+  }
+
+  // Collider objects live in the broadphase only (see the note at the top).
+  void put_in_broadphase(btCollisionObject& o, int group, int mask) {
+    wake_sleepers = true;
+    btVector3 lo, hi;
+    bounds_of(o, lo, hi);
+    o.setBroadphaseHandle(
+        broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, group, mask, &dispatcher));
+  }
+
+  void update_bounds(btCollisionObject& o) {
+    btVector3 lo, hi;
+    bounds_of(o, lo, hi);
+    broadphase.setAabb(o.getBroadphaseHandle(), lo, hi, &dispatcher);
   }
 
   // The compound child holding this collider's shape, or -1 (not built into it yet).
@@ -454,8 +591,8 @@ struct PhysicsWorld::Impl {
     o.setUserIndex(kColliderObject);
     o.setUserIndex2(b ? b->id : 0);
     o.forceActivationState(b ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    if (b) dynamics.addCollisionObject(&o, kBodyGroup, kStaticGroup | kBodyGroup);
-    else dynamics.addCollisionObject(&o, kStaticGroup, kBodyGroup);
+    if (b) put_in_broadphase(o, kBodyGroup, kStaticGroup | kBodyGroup);
+    else put_in_broadphase(o, kStaticGroup, kBodyGroup);
     c.in_bullet = true;
   }
 
@@ -499,7 +636,8 @@ struct PhysicsWorld::Impl {
       c.print = chain_print(obj, nullptr);
       c.object->setWorldTransform(world_pose);
       c.object->setInterpolationWorldTransform(world_pose);
-      dynamics.updateSingleAabb(c.object.get());
+      update_bounds(*c.object);
+      wake_sleepers = true;
     }
   }
 
@@ -513,6 +651,9 @@ struct PhysicsWorld::Impl {
     b.body->setUserIndex(kBodyObject);
     b.body->setUserIndex2(b.id);
     b.body->setDamping(0, 0);  // drag is ours (see apply_requests)
+    // No gyroscopic torque: a tumbling crate or a turning wheel looks no different
+    // without it, and it costs a matrix solve per body and step.
+    b.body->setFlags(b.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     btTransform pose = pose_of(rb.object());
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
@@ -565,6 +706,7 @@ struct PhysicsWorld::Impl {
     }
     b.body->setMassProps(m, inertia);
     b.body->updateInertiaTensor();
+    b.body->activate(true);
     b.applied_mass = b.owner->mass;
   }
 
@@ -573,6 +715,7 @@ struct PhysicsWorld::Impl {
     int flags = b.body->getFlags();
     b.body->setFlags(g ? flags & ~BT_DISABLE_WORLD_GRAVITY : flags | BT_DISABLE_WORLD_GRAVITY);
     b.body->setGravity(g ? dynamics.getGravity() : btVector3(0, 0, 0));
+    b.body->activate(true);
     b.applied_gravity = g;
   }
 
@@ -583,6 +726,7 @@ struct PhysicsWorld::Impl {
     b.body->setAngularFactor(af);
     b.body->setLinearVelocity(b.body->getLinearVelocity() * lf);
     b.body->setAngularVelocity(b.body->getAngularVelocity() * af);
+    b.body->activate(true);
     b.applied_constraints = c;
   }
 
@@ -620,8 +764,9 @@ struct PhysicsWorld::Impl {
     if (readd) {
       if (empty) dynamics.addRigidBody(b.body.get(), 0, 0);
       else dynamics.addRigidBody(b.body.get(), kBodyGroup, kStaticGroup | kBodyGroup);
-      // After adding: Bullet puts bodies of zero mass (kinematic ones) to sleep, and sleeping bodies stop reporting.
-      b.body->forceActivationState(DISABLE_DEACTIVATION);
+      // After adding: Bullet puts bodies of zero mass (kinematic ones) to sleep, and a sleeping kinematic body
+      // would stop reporting; game code moves them when it likes. Dynamic bodies may sleep (see the note above).
+      b.body->forceActivationState(rb.is_kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
       // addRigidBody sets the world's gravity; ours may differ.
       apply_gravity(b);
       apply_constraints(b);
@@ -641,9 +786,12 @@ struct PhysicsWorld::Impl {
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
     b.motion.pose = pose;
+    b.body->activate(true);
   }
 
   void disconnect(ConfigurableJoint::Impl& j) {
+    for (RigidBody::Impl* b : {j.a, j.b})
+      if (b && b->body) b->body->activate(true);
     if (j.constraint) dynamics.removeConstraint(j.constraint.get());
     j.constraint.reset();
     j.a = j.b = nullptr;
@@ -673,6 +821,8 @@ struct PhysicsWorld::Impl {
     j.constraint->setAngularLowerLimit(btVector3(ax, ay, az));
     j.constraint->setAngularUpperLimit(btVector3(bx, by, bz));
     dynamics.addConstraint(j.constraint.get(), true);
+    a.body->activate(true);
+    b.body->activate(true);
     j.a = &a;
     j.b = &b;
   }
@@ -747,11 +897,20 @@ struct PhysicsWorld::Impl {
     pending_joints.clear();
     for (ConfigurableJoint::Impl* j : joints) sync_joint(*j);
 
+    if (wake_sleepers) {
+      for (RigidBody::Impl* b : bodies)
+        if (b->in_bullet && !b->built_kinematic) b->body->activate(true);
+      wake_sleepers = false;
+    }
+
     // Triggers riding on bodies go where their body starts this step.
     for (RigidBody::Impl* b : bodies) {
       if (b->triggers.empty()) continue;
       const btTransform base = object_pose(*b);
-      for (Collider::Impl* t : b->triggers) t->object->setWorldTransform(base * t->offset);
+      for (Collider::Impl* t : b->triggers) {
+        t->object->setWorldTransform(base * t->offset);
+        update_bounds(*t->object);
+      }
     }
   }
 
@@ -799,6 +958,7 @@ struct PhysicsWorld::Impl {
       float ang = 1.0f / (1.0f + std::max(0.0f, rb.angular_drag) * dt);
       body.setLinearVelocity(body.getLinearVelocity() * lin * body.getLinearFactor());
       body.setAngularVelocity(body.getAngularVelocity() * ang * body.getAngularFactor());
+      if (b.force != Vec3{} || b.torque != Vec3{}) body.activate(true);
       if (b.force != Vec3{}) body.applyCentralForce(bt(b.force));
       if (b.torque != Vec3{}) body.applyTorque(bt(b.torque));
     }
@@ -830,8 +990,67 @@ struct PhysicsWorld::Impl {
     return b->solids.size() == 1 ? b->solids.front() : nullptr;
   }
 
+  // --- trigger pairs ---
+  // Bullet's pair callback: solid pairs get their contact manifolds as usual; a pair
+  // with a trigger on either side is tested for overlap here and noted.
+  static void near_pair(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (a->hasContactResponse() && b->hasContactResponse()) {
+      btCollisionDispatcher::defaultNearCallback(pair, d, info);
+      return;
+    }
+    Impl& self = *static_cast<Dispatcher&>(d).owner;
+    if (!a->isActive() && !b->isActive()) self.keep_as_before(*a, *b);  // a resting body in a still volume
+    else if (d.needsCollision(a, b)) self.overlap(*a, *b);
+  }
+
+  // Calls `f(collider, shape, pose)` for each collider that a Bullet object stands for.
+  template <class F>
+  void for_each_part(const btCollisionObject& o, F&& f) {
+    if (o.getUserIndex() == kColliderObject) {
+      f(static_cast<Collider::Impl*>(o.getUserPointer()), *o.getCollisionShape(), o.getWorldTransform());
+      return;
+    }
+    if (o.getUserIndex() != kBodyObject) return;
+    auto* b = static_cast<RigidBody::Impl*>(o.getUserPointer());
+    if (b->solids.size() == 1) {
+      f(b->solids.front(), *o.getCollisionShape(), o.getWorldTransform());
+      return;
+    }
+    const btCompoundShape& compound = b->compound;
+    for (int k = 0, n = compound.getNumChildShapes(); k < n && static_cast<std::size_t>(k) < b->solids.size(); ++k)
+      f(b->solids[static_cast<std::size_t>(k)], *compound.getChildShape(k),
+        o.getWorldTransform() * compound.getChildTransform(k));
+  }
+
+  void overlap(const btCollisionObject& oa, const btCollisionObject& ob) {
+    for_each_part(oa, [&](Collider::Impl* a, const btCollisionShape& sa, const btTransform& ta) {
+      for_each_part(ob, [&](Collider::Impl* b, const btCollisionShape& sb, const btTransform& tb) {
+        if (a == b) return;
+        float gap = separation(sa, ta, sb, tb, kTriggerKeepDistance);
+        if (gap >= kTriggerKeepDistance) return;
+        Collider::Impl* lo = a->serial < b->serial ? a : b;
+        Collider::Impl* hi = lo == a ? b : a;
+        trigger_pairs.push_back(Contact{lo->serial, hi->serial, lo->slot, hi->slot, gap <= 0, true});
+      });
+    });
+  }
+
+  // The pairs of these two objects that touched after the last step, unchanged.
+  void keep_as_before(const btCollisionObject& oa, const btCollisionObject& ob) {
+    for_each_part(oa, [&](Collider::Impl* a, const btCollisionShape&, const btTransform&) {
+      for_each_part(ob, [&](Collider::Impl* b, const btCollisionShape&, const btTransform&) {
+        Contact key{std::min(a->serial, b->serial), std::max(a->serial, b->serial)};
+        auto it = std::lower_bound(previous.begin(), previous.end(), key);
+        if (it != previous.end() && it->same_pair(key)) trigger_pairs.push_back(*it);
+      });
+    });
+  }
+
   void gather_contacts() {
-    current.clear();
+    current.swap(trigger_pairs);
+    trigger_pairs.clear();
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       const std::size_t first = current.size();  // this manifold's entries
@@ -867,6 +1086,10 @@ struct PhysicsWorld::Impl {
     leaves.clear();
     enters.clear();
     touching.clear();
+    // Sized by the pairs rather than by a step's changes, which peak later than the pairs do.
+    leaves.reserve(previous.size());
+    enters.reserve(current.size());
+    touching.reserve(current.size());
     std::size_t i = 0, j = 0;
     while (i < previous.size() || j < current.size()) {
       if (j == current.size() || (i < previous.size() && previous[i] < current[j])) {
@@ -1030,6 +1253,12 @@ void RigidBody::on_disable() { leave_physics(impl_); }
 
 bool RigidBody::in_simulation() const { return impl_ && impl_->life == Life::Live; }
 
+// Game code that sets how a body moves wakes it.
+static btRigidBody& wake(btRigidBody& b) {
+  b.activate(true);
+  return b;
+}
+
 static btRigidBody* simulated(const RigidBody::Impl* impl) {
   return impl && impl->life == Life::Live && impl->in_bullet ? impl->body.get() : nullptr;
 }
@@ -1041,7 +1270,7 @@ Vec3 RigidBody::velocity() const {
 
 void RigidBody::set_velocity(Vec3 v) {
   v = scale_by(v, vec(factors(constraints, false)));
-  if (btRigidBody* b = simulated(impl_)) b->setLinearVelocity(bt(v));
+  if (btRigidBody* b = simulated(impl_)) wake(*b).setLinearVelocity(bt(v));
   else if (impl_) impl_->velocity = v;
 }
 
@@ -1052,7 +1281,7 @@ Vec3 RigidBody::angular_velocity() const {
 
 void RigidBody::set_angular_velocity(Vec3 v) {
   v = scale_by(v, vec(factors(constraints, true)));
-  if (btRigidBody* b = simulated(impl_)) b->setAngularVelocity(bt(v));
+  if (btRigidBody* b = simulated(impl_)) wake(*b).setAngularVelocity(bt(v));
   else if (impl_) impl_->angular = v;
 }
 
@@ -1098,7 +1327,7 @@ void RigidBody::add_torque(Vec3 t) {
 }
 
 void RigidBody::add_impulse(Vec3 impulse) {
-  if (btRigidBody* b = simulated(impl_)) b->applyCentralImpulse(bt(impulse));
+  if (btRigidBody* b = simulated(impl_)) wake(*b).applyCentralImpulse(bt(impulse));
   else if (impl_ && !is_kinematic && mass > 0)
     impl_->velocity += scale_by(impulse / mass, vec(factors(constraints, false)));
 }

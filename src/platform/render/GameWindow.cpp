@@ -70,6 +70,7 @@ bool GameWindow::open(World& world, const std::string& title, int width, int hei
     close();
     return false;
   }
+  gamepads_ = std::make_unique<SdlGamepads>(sdl);
   world_ = &world;
   world.add_system(this);
   world.set_service<GameWindow>(this);
@@ -95,6 +96,8 @@ void GameWindow::close() {
     world_->set_service<GameWindow>(nullptr);
     world_ = nullptr;
   }
+  touch_.release_all();
+  gamepads_.reset();
   if (gl_) sdl_->gl_delete_context(gl_);
   gl_ = nullptr;
   if (window_) {
@@ -167,65 +170,69 @@ void GameWindow::sample_input(World& world) {
         in->set_axis("run", keys_[4] && keys_[0] ? 1.0f : 0.0f);
         break;
       }
+      // SDL also reports each finger as the mouse (and the mouse as a finger): each is taken once, as itself.
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) {
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
           auto [x, y] = to_pixels(e.button.x, e.button.y);
-          // On-screen driving buttons are held down with the mouse.
-          if (UiSystem* ui = world.service<UiSystem>()) {
-            ClickResult hit = ui->hit_test(world, x, y);
-            for (SceneObject* o = hit.hit; o; o = o->parent())
-              if (DrivingButton* d = o->get_component<DrivingButton>()) {
-                d->pressed = true;
-                d->input = 1;
-                held_button_ = o;
-                break;
-              }
-          }
-          if (!held_button_ && SteeringFlags::steering_wheel) {
-            dragging_ = true;
-            drag_from_x_ = x;
-          }
+          touch_.down(world, TouchInput::kMouse, x, y);
         }
         break;
       case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         auto [x, y] = to_pixels(e.motion.x, e.motion.y);
         (void)y;
         // Tilt steering follows the mouse across the window; the wheel follows a drag.
         if (SteeringFlags::accelerometer && width_ > 0)
           VehicleController::tilt = std::clamp(2.0f * x / static_cast<float>(width_) - 1.0f, -1.0f, 1.0f);
-        if (dragging_) VehicleController::wheel = std::clamp((x - drag_from_x_) / 150.0f, -1.0f, 1.0f);
+        touch_.move(TouchInput::kMouse, x);
         break;
       }
       case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) {
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
           auto [x, y] = to_pixels(e.button.x, e.button.y);
-          if (SceneObject* o = held_button_.get())
-            if (DrivingButton* d = o->get_component<DrivingButton>()) {
-              d->pressed = false;
-              d->input = 0;
-            }
-          held_button_ = {};
-          if (dragging_) {
-            dragging_ = false;
-            VehicleController::wheel = 0;
-          }
-          if (on_click && on_click(world, x, y)) break;
-          if (UiSystem* ui = world.service<UiSystem>()) ui->click(world, x, y);
+          if (touch_.up(TouchInput::kMouse)) tap(world, x, y);
         }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+        // Fingers come in 0..1 of the window.
+        const float x = e.tfinger.x * static_cast<float>(width_), y = e.tfinger.y * static_cast<float>(height_);
+        const auto id = static_cast<std::int64_t>(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) touch_.down(world, id, x, y);
+        else if (e.type == SDL_FINGERMOTION) touch_.move(id, x);
+        else if (touch_.up(id)) tap(world, x, y);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERAXISMOTION:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (Gamepad* pad = world.service<Gamepad>(); pad && gamepads_) gamepads_->handle(e, *pad);
         break;
       default: break;
     }
   }
 }
 
+void GameWindow::tap(World& world, float x, float y) {
+  if (on_click && on_click(world, x, y)) return;
+  if (UiSystem* ui = world.service<UiSystem>()) ui->click(world, x, y);
+}
+
 void GameWindow::draw_frame(World& world, int w, int h) {
   scene_.draw(world, w, h);
-  if (UiSystem* ui = world.service<UiSystem>()) ui_.draw(*ui, w, h);
-  if (draw_overlay) {
+  auto overlay = [&](const auto& draw) {
+    if (!draw) return;
     ui_.begin(w, h);
-    draw_overlay(world, ui_, w, h);
+    draw(world, ui_, w, h);
     ui_.end();
-  }
+  };
+  overlay(draw_underlay);
+  if (UiSystem* ui = world.service<UiSystem>()) ui_.draw(*ui, w, h);
+  overlay(draw_overlay);
 }
 
 void GameWindow::draw(World& world) {
@@ -239,6 +246,9 @@ bool GameWindow::screenshot(World& world, const std::string& path, int scale, st
     why = "there is no window";
     return false;
   }
+  // A screenshot may come between frames or before this frame's GUI pass (on a
+  // scene's first frame, say): lay the UI out as it stands now.
+  if (UiSystem* ui = world.service<UiSystem>()) ui->rebuild(world);
   int w = width_ * scale, h = height_ * scale;
   GLuint fbo = 0, colour = 0, depth = 0;
   glGenFramebuffers(1, &fbo);

@@ -1,5 +1,6 @@
 // The desktop window: SDL2 (loaded when the first window opens) with an OpenGL 3.3 core context, vsync, resizable.
-// It feeds keys, mouse and the joystick axes into Input, and draws the scene
+// It feeds keys, mouse and the joystick axes into Input, fingers and the mouse into
+// TouchInput, game controllers into the world's Gamepad, and draws the scene
 // (and whatever overlay is installed: the user interface) every frame.
 #pragma once
 
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "platform/core/World.h"
+#include "platform/input/SdlGamepad.h"
+#include "platform/input/Touch.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiRenderer.h"
 
@@ -35,8 +38,10 @@ class GameWindow final : public FrameSystem {
   // Draws one frame at `scale` times the window size off screen and writes it as a PNG.
   bool screenshot(World& world, const std::string& path, int scale, std::string& why);
 
-  // Draws over the user interface (ad overlays, the minimap), and hears clicks first
-  // (window pixels; true when the click was taken, so the user interface does not get it).
+  // Draws between the scene and the user interface (the minimap), over the user
+  // interface (ad overlays), and hears clicks first (window pixels; true when the
+  // click was taken, so the user interface does not get it).
+  std::function<void(World&, UiRenderer&, int width, int height)> draw_underlay;
   std::function<void(World&, UiRenderer&, int width, int height)> draw_overlay;
   std::function<bool(World&, float x, float y)> on_click;
 
@@ -51,13 +56,13 @@ class GameWindow final : public FrameSystem {
   int width_ = 0, height_ = 0;
   void sync_screen(World& world);
   std::pair<float, float> to_pixels(int wx, int wy) const;
+  void tap(World& world, float x, float y);
   SceneRenderer scene_;
   UiRenderer ui_;
   World* world_ = nullptr;
-  bool keys_[8] = {};      // W A S D Shift for the joystick
-  ObjectRef held_button_;  // the on-screen driving button under the mouse
-  bool dragging_ = false;  // the mouse turns the steering wheel
-  float drag_from_x_ = 0;
+  bool keys_[8] = {};  // W A S D Shift for the joystick
+  TouchInput touch_;   // fingers and the mouse on the driving buttons and the wheel
+  std::unique_ptr<SdlGamepads> gamepads_;
 };
 
 // The font the user interface is drawn in.

@@ -20,7 +20,17 @@ const SdlLibrary* sdl_library(std::string& why) {
                l.bind(f.gl_get_proc_address, "SDL_GL_GetProcAddress", e) &&
                l.bind(f.open_audio_device, "SDL_OpenAudioDevice", e) &&
                l.bind(f.pause_audio_device, "SDL_PauseAudioDevice", e) &&
-               l.bind(f.close_audio_device, "SDL_CloseAudioDevice", e);
+               l.bind(f.close_audio_device, "SDL_CloseAudioDevice", e) &&
+               l.bind(f.game_controller_open, "SDL_GameControllerOpen", e) &&
+               l.bind(f.game_controller_close, "SDL_GameControllerClose", e) &&
+               l.bind(f.game_controller_name, "SDL_GameControllerName", e) &&
+               l.bind(f.game_controller_get_joystick, "SDL_GameControllerGetJoystick", e) &&
+               l.bind(f.joystick_instance_id, "SDL_JoystickInstanceID", e) &&
+               l.bind(f.joystick_attach_virtual, "SDL_JoystickAttachVirtual", e) &&
+               l.bind(f.joystick_detach_virtual, "SDL_JoystickDetachVirtual", e) &&
+               l.bind(f.joystick_open, "SDL_JoystickOpen", e) && l.bind(f.joystick_close, "SDL_JoystickClose", e) &&
+               l.bind(f.joystick_set_virtual_axis, "SDL_JoystickSetVirtualAxis", e) &&
+               l.bind(f.push_event, "SDL_PushEvent", e);
       },
       why);
 }

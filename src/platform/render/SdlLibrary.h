@@ -27,6 +27,18 @@ struct SdlLibrary {
   decltype(&::SDL_OpenAudioDevice) open_audio_device = nullptr;
   decltype(&::SDL_PauseAudioDevice) pause_audio_device = nullptr;
   decltype(&::SDL_CloseAudioDevice) close_audio_device = nullptr;
+  decltype(&::SDL_GameControllerOpen) game_controller_open = nullptr;
+  decltype(&::SDL_GameControllerClose) game_controller_close = nullptr;
+  decltype(&::SDL_GameControllerName) game_controller_name = nullptr;
+  decltype(&::SDL_GameControllerGetJoystick) game_controller_get_joystick = nullptr;
+  decltype(&::SDL_JoystickInstanceID) joystick_instance_id = nullptr;
+  // Used by the tests: a virtual controller, and events sent into the window's queue.
+  decltype(&::SDL_JoystickAttachVirtual) joystick_attach_virtual = nullptr;
+  decltype(&::SDL_JoystickDetachVirtual) joystick_detach_virtual = nullptr;
+  decltype(&::SDL_JoystickOpen) joystick_open = nullptr;
+  decltype(&::SDL_JoystickClose) joystick_close = nullptr;
+  decltype(&::SDL_JoystickSetVirtualAxis) joystick_set_virtual_axis = nullptr;
+  decltype(&::SDL_PushEvent) push_event = nullptr;
 };
 
 // The library, loaded on the first call; nullptr with why when it can't be

@@ -155,6 +155,11 @@ unsigned UiRenderer::texture_for(const std::shared_ptr<const Picture>& p) {
 }
 
 void UiRenderer::begin(int width, int height) {
+  // Texts not drawn for a while are forgotten, once enough have piled up.
+  constexpr std::size_t kKeptLayouts = 256;
+  constexpr std::uint64_t kUnusedPasses = 600;
+  if (++pass_ > kUnusedPasses && layouts_.size() > kKeptLayouts)
+    std::erase_if(layouts_, [&](const auto& e) { return e.second.last_used + kUnusedPasses < pass_; });
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -210,14 +215,36 @@ void UiRenderer::picture(float x, float y, float w, float h, const std::shared_p
   push_quad(batch_, x, y, x + w, y + h, 0, 0, 1, 1, tint);
 }
 
+const UiRenderer::TextLayout& UiRenderer::layout_of(const std::string& s) {
+  auto it = layouts_.find(s);
+  if (it == layouts_.end()) {
+    TextLayout l;
+    float pen = 0;
+    for (std::size_t i = 0; i < s.size();) {
+      unsigned cp = next_code_point(s, i);
+      if (cp < static_cast<unsigned>(kFirst) || cp >= static_cast<unsigned>(kFirst + kCount)) cp = '?';
+      const Glyph& g = glyphs_[cp - kFirst];
+      const float x0 = pen + g.xoff, y0 = g.yoff;
+      l.quads.push_back(
+          {x0, y0, x0 + (g.x1 - g.x0), y0 + (g.y1 - g.y0), g.x0 / kAtlas, g.y0 / kAtlas, g.x1 / kAtlas, g.y1 / kAtlas});
+      pen += g.advance;
+    }
+    l.width = pen;
+    ++layouts_made_;
+    it = layouts_.emplace(s, std::move(l)).first;
+  }
+  it->second.last_used = pass_;
+  return it->second;
+}
+
 float UiRenderer::text_width(const std::string& s, float px) const {
-  float scale = px / kBakePx, w = 0;
+  float pen = 0;
   for (std::size_t i = 0; i < s.size();) {
     unsigned cp = next_code_point(s, i);
-    if (cp >= static_cast<unsigned>(kFirst) && cp < static_cast<unsigned>(kFirst + kCount))
-      w += glyphs_[cp - kFirst].advance * scale;
+    if (cp < static_cast<unsigned>(kFirst) || cp >= static_cast<unsigned>(kFirst + kCount)) cp = '?';
+    pen += glyphs_[cp - kFirst].advance;
   }
-  return w;
+  return pen * px / kBakePx;
 }
 
 void UiRenderer::text(const std::string& s, float x, float y, float w, float h, float px, int align, Colour c) {
@@ -226,19 +253,14 @@ void UiRenderer::text(const std::string& s, float x, float y, float w, float h, 
     flush();
     bound_ = font_tex_;
   }
+  const TextLayout& l = layout_of(s);
   float scale = px / kBakePx;
-  float tw = text_width(s, px);
+  float tw = l.width * scale;
   float pen = align == 0 ? x : align == 2 ? x + w - tw : x + (w - tw) * 0.5f;
   float baseline = y + (h - px) * 0.5f + ascent_ * scale;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned cp = next_code_point(s, i);
-    if (cp < static_cast<unsigned>(kFirst) || cp >= static_cast<unsigned>(kFirst + kCount)) cp = '?';
-    const Glyph& g = glyphs_[cp - kFirst];
-    float x0 = pen + g.xoff * scale, y0 = baseline + g.yoff * scale;
-    float x1 = x0 + (g.x1 - g.x0) * scale, y1 = y0 + (g.y1 - g.y0) * scale;
-    push_quad(batch_, x0, y0, x1, y1, g.x0 / kAtlas, g.y0 / kAtlas, g.x1 / kAtlas, g.y1 / kAtlas, c);
-    pen += g.advance * scale;
-  }
+  for (const GlyphQuad& q : l.quads)
+    push_quad(batch_, pen + q.x0 * scale, baseline + q.y0 * scale, pen + q.x1 * scale, baseline + q.y1 * scale, q.u0,
+              q.v0, q.u1, q.v1, c);
 }
 
 void UiRenderer::draw(const UiSystem& ui, int width, int height) {
@@ -251,26 +273,26 @@ void UiRenderer::draw(const UiSystem& ui, int width, int height) {
       const UiElement& e = ui.elements()[i];
       if (e.alpha <= 0.001f) continue;
       float x = e.rect.x * sx, y = e.rect.y * sy, w = e.rect.width * sx, h = e.rect.height * sy;
-      if (e.image) {
-        std::shared_ptr<const Picture> pic = e.image->picture;
-        if (!pic && !e.image->picture_file.empty()) {
-          auto it = files_.find(e.image->picture_file);
+      // A widget destroyed since the list was laid out is not drawn.
+      if (const Image* image = e.image.get()) {
+        std::shared_ptr<const Picture> pic = image->picture;
+        if (!pic && !image->picture_file.empty()) {
+          auto it = files_.find(image->picture_file);
           if (it == files_.end())
-            it = files_.emplace(e.image->picture_file, load_picture ? load_picture(e.image->picture_file) : nullptr)
-                     .first;
+            it = files_.emplace(image->picture_file, load_picture ? load_picture(image->picture_file) : nullptr).first;
           pic = it->second;
         }
-        if (pic) picture(x, y, w, h, pic, faded(e.image->colour, e.alpha));
-        else rect(x, y, w, h, faded(e.image->colour, e.alpha));
+        if (pic) picture(x, y, w, h, pic, faded(image->colour, e.alpha));
+        else rect(x, y, w, h, faded(image->colour, e.alpha));
       }
-      if (e.slider) {
-        float span = e.slider->max_value - e.slider->min_value;
-        float t = span > 0 ? (e.slider->value - e.slider->min_value) / span : 0;
+      if (const Slider* slider = e.slider.get()) {
+        float span = slider->max_value - slider->min_value;
+        float t = span > 0 ? (slider->value - slider->min_value) / span : 0;
         rect(x, y, w, h, faded({0.15f, 0.15f, 0.15f, 0.8f}, e.alpha));
         rect(x + 2, y + 2, (w - 4) * std::clamp(t, 0.0f, 1.0f), h - 4, faded({0.95f, 0.75f, 0.2f, 1}, e.alpha));
       }
-      if (e.text)
-        text(e.text->text, x, y, w, h, e.text->font_size * e.scale * sy, e.text->align, faded(e.text->colour, e.alpha));
+      if (const Text* label = e.text.get())
+        text(label->text, x, y, w, h, label->font_size * e.scale * sy, label->align, faded(label->colour, e.alpha));
     }
   }
   end();

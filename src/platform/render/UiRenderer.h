@@ -2,10 +2,12 @@
 // and pictures, sliders, and text in the DejaVu font, each faded by its canvas groups.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/Renderers.h"
@@ -33,7 +35,12 @@ class UiRenderer {
   void picture(float x, float y, float w, float h, const std::shared_ptr<const Picture>& p, Colour tint);
   // align: 0 left, 1 centre, 2 right, within [x, x + w]; the text is centred vertically in [y, y + h].
   void text(const std::string& utf8, float x, float y, float w, float h, float px, int align, Colour c);
+  // How wide `text` draws at a size of `px` pixels.
+  float text_width(const std::string& utf8, float px) const;
   void end();
+
+  // Texts laid out so far: a text is laid out once while it is drawn unchanged.
+  std::size_t text_layouts_made() const { return layouts_made_; }
 
   // Reads a picture named by a scene (Image.picture_file); nullptr when it can't.
   std::function<std::shared_ptr<const Picture>(const std::string&)> load_picture;
@@ -45,7 +52,9 @@ class UiRenderer {
  private:
   void flush();
   unsigned texture_for(const std::shared_ptr<const Picture>& p);
-  float text_width(const std::string& utf8, float px) const;
+  struct TextLayout;
+  // The glyphs of a text at the baked size, laid out from the pen at 0 on the baseline.
+  const TextLayout& layout_of(const std::string& utf8);
 
   unsigned program_ = 0, vao_ = 0, vbo_ = 0, font_tex_ = 0, white_tex_ = 0;
   int u_proj_ = -1;
@@ -57,6 +66,18 @@ class UiRenderer {
   };
   std::vector<Glyph> glyphs_;
   float ascent_ = 0;
+  struct GlyphQuad {
+    float x0, y0, x1, y1;  // from the pen at 0 on the baseline, at the baked size
+    float u0, v0, u1, v1;  // in the atlas
+  };
+  struct TextLayout {
+    float width = 0;  // at the baked size
+    std::vector<GlyphQuad> quads;
+    std::uint64_t last_used = 0;
+  };
+  std::unordered_map<std::string, TextLayout> layouts_;  // by content
+  std::uint64_t pass_ = 0;                               // drawing passes begun
+  std::size_t layouts_made_ = 0;
   std::map<const Picture*, std::pair<std::weak_ptr<const Picture>, unsigned>> textures_;
   std::map<std::string, std::shared_ptr<const Picture>> files_;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/ui/Widgets.h"
 
 namespace furrow {
 
@@ -53,7 +54,9 @@ struct FieldCodec<ButtonBinding> {
 };
 
 void Button::reflect(Reflector<Button>& r) {
-  r.field("interactable", &Button::interactable).field("on_click", &Button::on_click);
+  r.field("interactable", &Button::interactable)
+      .field("on_click", &Button::on_click)
+      .field("pad_button", &Button::pad_button);
 }
 FURROW_IMPLEMENT(Button)
 
@@ -101,6 +104,11 @@ void Button::check_loaded(const std::function<void(const std::string&)>& error) 
 
 bool Button::press() {
   if (!can_press()) return false;
+  for (SceneObject* o = &object(); o; o = o->parent())
+    if (const Canvas* c = o->get_component<Canvas>(); c && c->click_sound) {
+      AudioSource::play(c->click_sound);
+      break;
+    }
   for (const ButtonBinding& b : on_click) {
     // Plain variables: clang 14 cannot capture structured bindings in the lambda below.
     const auto found = b.find();

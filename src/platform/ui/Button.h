@@ -29,6 +29,8 @@ class Button : public Behaviour {
  public:
   bool interactable = true;
   std::vector<ButtonBinding> on_click;
+  // A game controller's button that presses this one too ("start", "a"...; see Gamepad.h), or empty.
+  std::string pad_button;
 
   // A player's press: does nothing (false) unless the button is active, enabled and interactable.
   bool press();

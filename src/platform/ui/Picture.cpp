@@ -33,6 +33,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace furrow {
@@ -144,7 +145,40 @@ bool walk_png_chunks(const std::uint8_t* bytes, std::size_t size, std::vector<st
   return true;
 }
 
+thread_local std::size_t decoded_here = 0;
+
+std::string too_large(std::uint64_t w, std::uint64_t h) {
+  return "picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than allowed";
+}
+
 }  // namespace
+
+// Read before the decoder is asked: it refuses some huge sizes as corrupt, and a
+// picture too large for us is to be reported as such.
+std::pair<std::uint32_t, std::uint32_t> declared_picture_size(const std::uint8_t* bytes, std::size_t size) {
+  if (is_png(bytes, size)) {
+    if (size >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0)
+      return {big_endian32(bytes + 16), big_endian32(bytes + 20)};
+    return {0, 0};
+  }
+  for (std::size_t i = 0; i + 9 < size;) {
+    if (bytes[i] != 0xFF) {
+      ++i;
+      continue;
+    }
+    while (i < size && bytes[i] == 0xFF) ++i;
+    if (i + 8 >= size) break;
+    const unsigned m = bytes[i++];
+    if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // no length
+    if (m == 0xDA || m == 0xD9) break;                                 // coded data: no frame header before it
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
+      return {std::uint32_t{bytes[i + 5]} << 8 | bytes[i + 6], std::uint32_t{bytes[i + 3]} << 8 | bytes[i + 4]};
+    i += std::size_t{bytes[i]} << 8 | bytes[i + 1];
+  }
+  return {0, 0};
+}
+
+std::size_t pictures_decoded_on_this_thread() { return decoded_here; }
 
 std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::size_t size, std::string& why,
                                               std::size_t max_pixels) {
@@ -168,16 +202,21 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
     why = "damaged picture (" + bad + ")";
     return nullptr;
   }
-  int w = 0, h = 0, comp = 0;
   // Read the header first so that a huge picture is refused before it is decoded.
+  if (auto [dw, dh] = declared_picture_size(bytes, size); std::uint64_t{dw} * dh > max_pixels) {
+    why = too_large(dw, dh);
+    return nullptr;
+  }
+  int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &comp)) {
     why = std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")";
     return nullptr;
   }
   if (w <= 0 || h <= 0 || static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > max_pixels) {
-    why = "picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than allowed";
+    why = too_large(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
     return nullptr;
   }
+  ++decoded_here;
   unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &comp, 4);
   if (!data) {
     why = std::string("damaged picture (") + stbi_failure_reason() + ")";

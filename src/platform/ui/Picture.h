@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace furrow {
@@ -18,5 +19,13 @@ struct Picture {
 // we accept (unknown format, damaged, or larger than max_pixels).
 std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::size_t size, std::string& why,
                                               std::size_t max_pixels = 4096 * 4096);
+
+// The width and height a PNG's or JPEG's header declares, read without
+// decoding; {0, 0} when there is no header to read.
+std::pair<std::uint32_t, std::uint32_t> declared_picture_size(const std::uint8_t* bytes, std::size_t size);
+
+// How many pictures decode_picture has decoded on the calling thread, so that
+// a frame can be shown to decode none.
+std::size_t pictures_decoded_on_this_thread();
 
 }  // namespace furrow

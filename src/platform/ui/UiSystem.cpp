@@ -93,6 +93,13 @@ void UiSystem::attach(World& world) {
   world.set_service<Screen>(&screen_);
 }
 
+void UiSystem::scene_unloading(World&) {
+  elements_.clear();
+  layers_.clear();
+  canvas_roots_.clear();
+  roots_version_ = ~std::uint64_t{0};
+}
+
 void UiSystem::rebuild(World& world) {
   elements_.clear();
   layers_.clear();
@@ -113,8 +120,9 @@ void UiSystem::rebuild(World& world) {
   // Insertion sort: stable, in place, and there are only a few layers.
   for (std::size_t i = 1; i < layers_.size(); ++i) {
     UiLayer l = layers_[i];
+    int order = l.canvas->sorting_order;
     std::size_t j = i;
-    for (; j > 0 && layers_[j - 1].canvas->sorting_order > l.canvas->sorting_order; --j) layers_[j] = layers_[j - 1];
+    for (; j > 0 && layers_[j - 1].canvas->sorting_order > order; --j) layers_[j] = layers_[j - 1];
     layers_[j] = l;
   }
 }
@@ -165,7 +173,7 @@ void UiSystem::add_layer(Canvas& canvas, SceneObject& obj, const LayoutFrame& fr
 
 const UiElement* UiSystem::element_of(const SceneObject& obj) const {
   for (const UiElement& e : elements_)
-    if (e.object == &obj) return &e;
+    if (e.object.points_to(&obj)) return &e;
   return nullptr;
 }
 
@@ -176,18 +184,19 @@ ClickResult UiSystem::hit_test(World& world, float x, float y) {
     const UiLayer& layer = layers_[li];
     for (std::size_t ei = layer.end; ei-- > layer.begin;) {
       const UiElement& e = elements_[ei];
-      if (!e.raycasts || !e.rect.contains(x, y)) continue;
+      SceneObject* obj = e.object.get();
+      if (!obj || !e.raycasts || !e.rect.contains(x, y)) continue;
       if (e.button && !e.button->enabled()) continue;
-      bool bare_button = e.button && !e.object->get_component<Image>() && !e.object->get_component<Text>();
+      bool bare_button = e.button && !obj->get_component<Image>() && !obj->get_component<Text>();
       bool target = (e.image && e.image->raycast_target) || (e.text && e.text->raycast_target) || bare_button;
       if (!target) continue;
-      r.hit = e.object;
-      for (SceneObject* o = e.object; o; o = o->parent()) {
+      r.hit = obj;
+      for (SceneObject* o = obj; o; o = o->parent()) {
         if (Button* b = enabled_component<Button>(*o)) {
           r.button = b;
           break;
         }
-        if (o == &e.canvas->object()) break;
+        if (o == e.canvas.object()) break;
       }
       return r;
     }

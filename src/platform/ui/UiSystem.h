@@ -23,11 +23,18 @@
 // The GUI pass: on_gui hooks run once per frame (the frame loop's GUI stage),
 // then this system rebuilds the drawing list; the game's only on_gui use asks
 // for the splash ad, which tolerates any number of calls.
+//
+// NOTE: the drawing list holds handles, never raw pointers: a widget destroyed
+// since the last rebuild reads as absent, and a scene switch empties the list
+// before the old scene's objects go, so nothing drawn, hit-tested or
+// photographed outlives its scene. Until the next GUI pass after a switch
+// the list is empty; whoever needs it sooner rebuilds (hit tests, screenshots).
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/core/World.h"
 #include "platform/ui/Screen.h"
 
@@ -45,25 +52,25 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-// One widget as drawn this frame. The pointers stay valid until the next rebuild
-// or the next destroy, whichever comes first.
+// One widget as laid out by the last rebuild. Its handles test false once the
+// object is destroyed.
 struct UiElement {
-  SceneObject* object = nullptr;
-  Canvas* canvas = nullptr;  // the layer it draws in
+  ObjectRef object;
+  Ref<Canvas> canvas;  // the layer it draws in
   Rect rect;
   float alpha = 1.0f;    // product of the enabled canvas groups on it and above it
   bool raycasts = true;  // false below a group at alpha 0 or one that lets raycasts through
-  // The enabled widgets of the object (nullptr when absent or disabled).
-  Image* image = nullptr;
-  Text* text = nullptr;
-  Slider* slider = nullptr;
-  Button* button = nullptr;  // the object's button, enabled or not
-  float scale = 1.0f;        // screen pixels per layout unit (font sizes are in layout units)
+  // The enabled widgets of the object (empty when absent or disabled).
+  Ref<Image> image;
+  Ref<Text> text;
+  Ref<Slider> slider;
+  Ref<Button> button;  // the object's button, enabled or not
+  float scale = 1.0f;  // screen pixels per layout unit (font sizes are in layout units)
 };
 
 // A layer: its elements are elements()[begin, end).
 struct UiLayer {
-  Canvas* canvas = nullptr;
+  Ref<Canvas> canvas;
   std::size_t begin = 0, end = 0;
 };
 
@@ -104,6 +111,8 @@ class UiSystem final : public FrameSystem {
   ClickResult click(World& world, float x, float y);
 
   void gui(World& world) override { rebuild(world); }
+  // Empties the drawing list before the old scene's widgets are destroyed.
+  void scene_unloading(World& world) override;
 
  private:
   struct Pending {

@@ -11,7 +11,8 @@ namespace furrow {
 void Canvas::reflect(Reflector<Canvas>& r) {
   r.field("sorting_order", &Canvas::sorting_order)
       .field("reference_size", &Canvas::reference_size)
-      .field("match", &Canvas::match);
+      .field("match", &Canvas::match)
+      .field("click_sound", &Canvas::click_sound);
 }
 FURROW_IMPLEMENT(Canvas)
 

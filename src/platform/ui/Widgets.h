@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/Picture.h"
@@ -31,6 +32,8 @@ class Canvas : public Behaviour {
   // against height by `match` (0 width only, 1 height only).
   Vec3 reference_size{0, 0, 0};
   float match = 0.5f;
+  // Heard whenever a button below this canvas is pressed (optional).
+  Ref<AudioSource> click_sound;
 
   // Screen pixels per layout unit for a screen of this size.
   float scale_factor(float screen_width, float screen_height) const;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
+#include "platform/input/Gamepad.h"
 
 namespace furrow {
 
@@ -60,7 +61,10 @@ void VehicleController::reflect(Reflector<VehicleController>& r) {
       .field("steer_speed", &VehicleController::steer_speed)
       .field("grip", &VehicleController::grip)
       .field("rolling_resistance", &VehicleController::rolling_resistance)
-      .field("max_cornering", &VehicleController::max_cornering);
+      .field("max_cornering", &VehicleController::max_cornering)
+      .field("wheels", &VehicleController::wheels)
+      .field("steered_wheels", &VehicleController::steered_wheels)
+      .field("wheel_radius", &VehicleController::wheel_radius);
 }
 FURROW_IMPLEMENT(VehicleController)
 
@@ -76,6 +80,21 @@ void VehicleController::on_enable() {
 
 void VehicleController::on_start() {
   if (!body_) log_error("VEHICLE", "VehicleController on '" + object().path() + "' needs a RigidBody on its object");
+  wheel_poses_.clear();
+  for (const auto* list : {&wheels, &steered_wheels})
+    for (const ObjectRef& w : *list)
+      if (SceneObject* o = w.get())
+        wheel_poses_.push_back({w, o->transform().local_rotation(), list == &steered_wheels});
+}
+
+void VehicleController::on_update() {
+  if (wheel_poses_.empty()) return;
+  const float turned = speed() * time().delta / std::max(wheel_radius, 0.05f) * kRadToDeg;
+  roll_ = std::fmod(roll_ + turned, 360.0f);
+  const Quat roll = Quat::axis_angle({1, 0, 0}, roll_);
+  const Quat steer = Quat::axis_angle({0, 1, 0}, steer_ * max_steer_angle);
+  for (const Wheel& w : wheel_poses_)
+    if (SceneObject* o = w.object.get()) o->transform().set_local_rotation((w.steered ? steer * roll : roll) * w.rest);
 }
 
 float VehicleController::button(DrivingButtonKind kind) const { return system_ ? system_->button_value(kind) : 0.0f; }
@@ -90,8 +109,10 @@ void VehicleController::on_physics_step() {
     if (SteeringFlags::steering_wheel) steer_in = wheel;
     else if (SteeringFlags::accelerometer) steer_in = tilt;
     else steer_in = button(DrivingButtonKind::Right) - button(DrivingButtonKind::Left);
+    if (system_) steer_in += system_->pad_steering();
     steer_in = std::clamp(steer_in, -1.0f, 1.0f);
   }
+  throttle_ = throttle;
   steer_ = toward(steer_, steer_in, steer_speed * dt);
   if (body_->frozen() || body_->is_kinematic) return;
 
@@ -210,7 +231,15 @@ float VehicleSystem::button_value(DrivingButtonKind kind) const {
   float v = 0;
   for (const DrivingButton* b : buttons_)
     if (b->kind == kind) v = std::max(v, b->value());
+  const Gamepad* pad = world_ && !buttons_.empty() ? world_->service<Gamepad>() : nullptr;
+  if (pad && kind == DrivingButtonKind::Accelerate) v = std::max(v, pad->throttle());
+  if (pad && kind == DrivingButtonKind::Brake) v = std::max(v, pad->brake());
   return v;
+}
+
+float VehicleSystem::pad_steering() const {
+  const Gamepad* pad = world_ && !buttons_.empty() ? world_->service<Gamepad>() : nullptr;
+  return pad ? pad->steering() : 0.0f;
 }
 
 void VehicleSystem::add_button(DrivingButton& b) {

@@ -41,7 +41,8 @@ class DrivingButton : public Behaviour {
   void on_disable() override;
 };
 
-// Drives the body of its object from the driving buttons while player control is on.
+// Drives the body of its object from the driving buttons (and a game controller, see
+// VehicleSystem::button_value) while player control is on.
 // NOTE: the drive model (a kinematic bicycle on the dynamic body) sets the body's
 // velocity every physics step: forward speed from throttle, brakes and rolling
 // resistance, sideways speed taken away by the tyres' grip, yaw from the steering
@@ -70,24 +71,42 @@ class VehicleController : public Behaviour {
   float rolling_resistance = 0.5f;  // m/s² of slowing with neither pedal
   float max_cornering = 6.0f;       // m/s² of sideways pull at most: fast vehicles turn wider
 
+  // The wheels' objects: `wheels` turn with the distance rolled, `steered_wheels` also turn with the steering.
+  // NOTE: a wheel turns about its parent's x axis (the axle) and, when steered, about its parent's y axis, from
+  // the pose it has when the vehicle starts: give the wheels a parent that is aligned with the vehicle.
+  std::vector<ObjectRef> wheels;
+  std::vector<ObjectRef> steered_wheels;
+  float wheel_radius = 0.5f;  // metres
+
   // Steering in -1..1 from the tilt sensor (accelerometer mode) and the wheel (steering-wheel mode).
   static inline float tilt = 0.0f;
   static inline float wheel = 0.0f;
 
   void set_player_control(bool on) { player_control = on; }
-  float speed() const;                       // signed forward speed, m/s
-  float steering() const { return steer_; }  // the wheels' angle now, -1..1 of max_steer_angle
+  float speed() const;                          // signed forward speed, m/s
+  float steering() const { return steer_; }     // the wheels' angle now, -1..1 of max_steer_angle
+  float throttle() const { return throttle_; }  // the accelerator as of the last physics step, 0..1
+  float wheel_roll() const { return roll_; }    // how far the wheels have turned, degrees (within one turn)
 
  protected:
   void on_enable() override;
   void on_start() override;
   void on_physics_step() override;
+  void on_update() override;
 
  private:
   float button(DrivingButtonKind kind) const;
   RigidBody* body_ = nullptr;
   VehicleSystem* system_ = nullptr;
   float steer_ = 0.0f;
+  float throttle_ = 0.0f;
+  struct Wheel {
+    ObjectRef object;
+    Quat rest;
+    bool steered;
+  };
+  std::vector<Wheel> wheel_poses_;
+  float roll_ = 0.0f;
 };
 
 // Follows one target transform from behind and above.
@@ -128,8 +147,13 @@ class VehicleSystem final : public FrameSystem {
   // Every enabled follow camera follows its target.
   void late_animate(World& world) override;
 
-  // The strongest value among the live buttons of a kind (0..1).
+  // The strongest value among the live buttons of a kind (0..1), and a game
+  // controller's trigger for Accelerate and Brake.
+  // NOTE: the controller works the on-screen driving controls: while none is live
+  // (on foot, at a panel) its triggers and stick drive nothing.
   float button_value(DrivingButtonKind kind) const;
+  // A game controller's steering, -1..1 (0 without one); it steers in every steering mode.
+  float pad_steering() const;
 
   void add_button(DrivingButton& b);
   void remove_button(DrivingButton& b);

@@ -122,6 +122,84 @@ TEST(AudioMixerTest, AMonoClipFeedsBothChannelsAndAStereoClipEachItsOwn) {
   }
 }
 
+TEST(AudioMixerTest, PitchReadsTheClipFasterOrSlowerBetweenItsFrames) {
+  auto ramp = std::make_shared<AudioClip>(AudioClip{{0, 1000, 2000, 3000}, 1});
+  struct Case {
+    const char* name;
+    float pitch;
+    bool loop;
+    std::vector<std::int16_t> left;  // the right channel is the same
+    bool still_playing;
+  };
+  for (const Case& c : {Case{"an octave up", 2, false, {0, 2000, 0, 0}, false},
+                        Case{"an octave down", 0.5f, false, {0, 500, 1000, 1500}, true},
+                        Case{"looped across the seam", 1.25f, true, {0, 1250, 2500, 750}, true},
+                        Case{"held at the last frame", 0.75f, false, {0, 750, 1500, 2250}, true}}) {
+    SCOPED_TRACE(c.name);
+    AudioMixer mixer;
+    int voice = 0;
+    mixer.start(&voice, ramp, VoiceLevels{1, 1, c.pitch}, c.loop);
+    std::vector<std::int16_t> out(8);
+    mixer.mix(out.data(), 4);
+    std::vector<std::int16_t> left, right;
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+      left.push_back(out[i]);
+      right.push_back(out[i + 1]);
+    }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.left);
+    EXPECT_EQ(mixer.playing(&voice), c.still_playing);
+  }
+  // Without a sound card the voices advance at their pitch too: a one-shot an octave up lasts half as long.
+  AudioMixer mixer;
+  int voice = 0;
+  mixer.start(&voice, ramp, VoiceLevels{1, 1, 2}, false);
+  mixer.mix(nullptr, 1);
+  EXPECT_TRUE(mixer.playing(&voice));
+  mixer.mix(nullptr, 1);
+  EXPECT_FALSE(mixer.playing(&voice));
+}
+
+TEST_F(Sound, ASpatialSourceFadesWithDistanceFromTheCameraAndPansToItsSide) {
+  f.load(R"({"objects": [
+    {"name": "Eye", "position": [0, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Engine", "components": [{"class": "AudioSource", "clip": "horn.wav", "loop": true, "spatial": true,
+                                       "min_distance": 8, "max_distance": 100}]}]})");
+  auto& engine = f.get<AudioSource>("Engine");
+  f.step();
+  for (AudioSource* other : f.world().find_components<AudioSource>()) other->stop();  // the fixture's music
+  engine.play();
+  struct Case {
+    const char* name;
+    Vec3 at;
+    bool camera;
+    std::int16_t left, right;  // of the horn's 10000
+  };
+  for (const Case& c : {Case{"within min_distance ahead", {0, 0, 5}, true, 10000, 10000},
+                        Case{"twice min_distance ahead", {0, 0, 16}, true, 5000, 5000},
+                        Case{"on the camera's right", {20, 0, 0}, true, 0, 4000},
+                        Case{"on its left, half way round", {-10, 0, 10}, true, 5657, 1657},
+                        Case{"beyond max_distance", {0, 0, 150}, true, 0, 0},
+                        Case{"no camera: heard as a plain source", {20, 0, 0}, false, 10000, 10000}}) {
+    SCOPED_TRACE(c.name);
+    f.at("Eye").set_active(c.camera);
+    f.at("Engine").transform().set_position(c.at);
+    f.step();
+    std::vector<std::int16_t> out(2 * 16);
+    f.systems().audio.mixer().mix(out.data(), 16);
+    EXPECT_NEAR(out[0], c.left, 2);
+    EXPECT_NEAR(out[1], c.right, 2);
+  }
+}
+
+TEST_F(Sound, AnEngineSoundWithoutItsSourceOrVehicleIsReportedWithItsObject) {
+  f.load(R"({"objects": [
+    {"name": "Cart", "components": [{"class": "RigidBody"}, {"class": "VehicleController"}, {"class": "EngineSound"}]}]})");
+  f.step();
+  EXPECT_TRUE(
+      f.log().contains("AUDIO: EngineSound on 'Cart' needs an AudioSource and a VehicleController on its object"));
+}
+
 TEST_F(Sound, AClipThatCantBeReadIsReportedAndDoesNotPlay) {
   struct Case {
     const char* clip;

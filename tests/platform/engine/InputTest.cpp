@@ -1,6 +1,9 @@
 // Input as behaviours see it during a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "SceneFixture.h"
 
 namespace furrow::testing {
@@ -27,6 +30,37 @@ TEST(EngineInput, AKeyIsDownForOneFrameAndHeldUntilReleased) {
   EXPECT_TRUE(in.key_down(Key::A));
   EXPECT_TRUE(in.key_up(Key::A));
   EXPECT_FALSE(in.key_held(Key::A));
+}
+
+TEST(EngineInput, EveryKeyEventBetweenTwoFramesShowsInOrderAndTheLastOneDecidesWhetherItIsHeld) {
+  struct Case {
+    const char* name;
+    std::vector<KeyEvent> events;
+    std::vector<Key> held;  // afterwards
+  };
+  const Case cases[] = {
+      {"one key let go as another goes down", {{Key::Right, false}, {Key::Up, true}}, {Key::Left, Key::Up}},
+      {"let go and pressed again", {{Key::Left, false}, {Key::Left, true}}, {Key::Left, Key::Right}},
+      {"tapped", {{Key::Down, true}, {Key::Down, false}}, {Key::Left, Key::Right}},
+      {"both let go", {{Key::Left, false}, {Key::Right, false}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneFixture f;
+    Input& in = f.input();
+    in.press(Key::Left);
+    in.press(Key::Right);
+    f.step();
+    for (const KeyEvent& e : c.events) e.down ? in.press(e.key) : in.release(e.key);
+    f.step();
+    EXPECT_EQ(in.key_events(), c.events);
+    for (Key k : {Key::Left, Key::Right, Key::Up, Key::Down}) {
+      bool want = std::find(c.held.begin(), c.held.end(), k) != c.held.end();
+      EXPECT_EQ(in.key_held(k), want) << key_name(k);
+    }
+    f.step();
+    EXPECT_TRUE(in.key_events().empty());
+  }
 }
 
 TEST(EngineInput, AxesKeepTheirValueUntilSetAgainFromTheNextFrame) {

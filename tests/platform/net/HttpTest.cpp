@@ -42,8 +42,8 @@ using testing::step_until;
 
 class HttpTest : public ::testing::Test {
  protected:
-  std::shared_ptr<Download> fetch(const std::string& url) {
-    std::shared_ptr<Download> d = f.net().get(url);
+  std::shared_ptr<Download> fetch(const std::string& url, Body body = Body::Text) {
+    std::shared_ptr<Download> d = f.net().get(url, body);
     EXPECT_TRUE(step_until(f, [&] { return d->is_done(); })) << url;
     return d;
   }
@@ -94,7 +94,7 @@ TEST_F(HttpTest, PngAndJpegBodiesDecodeAsPictures) {
   server.serve("/a.png", testing::png_picture(8, 4), "image/png");
   server.serve("/b.jpg", testing::jpeg_picture(16, 16), "image/jpeg");
   for (auto [path, w, h] : {std::tuple{"/a.png", 8, 4}, std::tuple{"/b.jpg", 16, 16}}) {
-    std::shared_ptr<Download> d = fetch(server.url(path));
+    std::shared_ptr<Download> d = fetch(server.url(path), Body::Picture);
     std::shared_ptr<const Picture> p = d->picture();
     ASSERT_TRUE(p) << path;
     EXPECT_EQ(p->width, w);
@@ -102,11 +102,52 @@ TEST_F(HttpTest, PngAndJpegBodiesDecodeAsPictures) {
     EXPECT_EQ(p->rgba.size(), static_cast<std::size_t>(w * h * 4));
     EXPECT_EQ(d->picture(), p) << "decoded once";
   }
+  EXPECT_EQ(fetch(server.url("/a.png"))->picture(), nullptr) << "a text download is not decoded";
+}
+
+TEST_F(HttpTest, APictureIsDecodedOnTheWorkerAndAFrameOnlyHandsItOver) {
+  server.serve("/big.png", testing::png_picture(1024, 512), "image/png");
+  const std::size_t decoded_before = pictures_decoded_on_this_thread();
+  std::shared_ptr<Download> d = fetch(server.url("/big.png"), Body::Picture);
+  std::shared_ptr<const Picture> p = d->picture();
+  ASSERT_TRUE(p) << d->error();
+  EXPECT_EQ(p->width, 1024);
+  EXPECT_EQ(p->height, 512);
+  EXPECT_EQ(pictures_decoded_on_this_thread(), decoded_before) << "no frame decoded it";
+  EXPECT_TRUE(d->text().empty()) << "the encoded body is not kept beside the picture";
+  EXPECT_EQ(f.net().picture_bytes_held(), 1024u * 512u * 4u);
+}
+
+TEST_F(HttpTest, PicturesHeldShareOneBudgetAndAPicturePastItIsRefusedWithWhy) {
+  const std::size_t one = 64 * 64 * 4;
+  f.net().limits().max_picture_bytes_held = 2 * one + one / 2;
+  for (const char* path : {"/1.png", "/2.png", "/3.png"}) server.serve(path, testing::png_picture(64, 64), "image/png");
+  std::shared_ptr<Download> first = fetch(server.url("/1.png"), Body::Picture);
+  std::shared_ptr<Download> second = fetch(server.url("/2.png"), Body::Picture);
+  ASSERT_TRUE(first->picture());
+  ASSERT_TRUE(second->picture());
+  EXPECT_EQ(f.net().picture_bytes_held(), 2 * one);
+
+  std::shared_ptr<Download> third = fetch(server.url("/3.png"), Body::Picture);
+  EXPECT_FALSE(third->failed()) << "the download itself went well";
+  EXPECT_EQ(third->picture(), nullptr);
+  EXPECT_TRUE(
+      f.log().contains_text("NET: '" + server.url("/3.png") + "' is no picture we show: the pictures held take " +
+                            std::to_string(2 * one) + " bytes of the " + std::to_string(2 * one + one / 2) +
+                            " bytes allowed in all, and this 64x64 one needs " + std::to_string(one) + " bytes more"));
+
+  // A picture let go of gives its bytes back, even one that went to a widget and back.
+  std::shared_ptr<const Picture> kept = first->picture();
+  first.reset();
+  EXPECT_EQ(f.net().picture_bytes_held(), 2 * one) << "still held by `kept`";
+  kept.reset();
+  EXPECT_EQ(f.net().picture_bytes_held(), one);
+  EXPECT_TRUE(fetch(server.url("/3.png"), Body::Picture)->picture());
 }
 
 TEST_F(HttpTest, ABodyThatIsNoPictureGivesNoneAndSaysWhy) {
   server.serve("/thumb.png", "<html>not found</html>", "text/html");
-  std::shared_ptr<Download> d = fetch(server.url("/thumb.png"));
+  std::shared_ptr<Download> d = fetch(server.url("/thumb.png"), Body::Picture);
   EXPECT_EQ(d->progress(), 1.0f);
   EXPECT_EQ(d->picture(), nullptr);
   EXPECT_TRUE(f.log().contains_text("NET: '" + server.url("/thumb.png") + "' is no picture we show"));
@@ -183,7 +224,7 @@ TEST_F(HttpTest, EveryFailureAndRefusalEndsWithAnErrorTextAndNoBody) {
     SCOPED_TRACE(c.name);
     f.net().limits() = NetLimits{};
     std::string url = c.setup(server, f.net().limits());
-    std::shared_ptr<Download> d = f.net().get(url);
+    std::shared_ptr<Download> d = f.net().get(url, Body::Picture);
     EXPECT_FALSE(d->is_done()) << "results arrive in a frame, refusals too";
     ASSERT_TRUE(step_until(f, [&] { return d->is_done(); }));
     EXPECT_TRUE(d->failed());

@@ -82,12 +82,26 @@ TEST(Xml, NodesOutliveTheirDocumentObject) {
 
 // What a hostile file can put in the text: nothing outside the document is read
 // or expanded, and no depth of nesting runs the reader out of stack.
-TEST(Xml, EntitiesStayTextAndDeepNestingIsReadWhole) {
-  XmlDocument doc = XmlDocument::parse(
-      "<!DOCTYPE g [<!ENTITY f SYSTEM \"file:///etc/passwd\"><!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
-      "<g><t>&f;|&b;|&#65;&lt;</t></g>");
+TEST(Xml, ADocumentWithADtdIsRefusedWithItsPlace) {
+  for (const char* text : {
+           "<!DOCTYPE g [<!ENTITY d \"Dairy\">]><g><t>&d;</t></g>",
+           "<?xml version=\"1.0\"?>\n<!DOCTYPE g [<!ENTITY f SYSTEM \"file:///etc/passwd\">]><g><t>&f;</t></g>",
+           "<!DOCTYPE g SYSTEM \"http://127.0.0.1:1/g.dtd\"><g/>",
+       }) {
+    SCOPED_TRACE(text);
+    XmlDocument doc = XmlDocument::parse(text);
+    EXPECT_FALSE(doc.ok());
+    EXPECT_NE(doc.error().find("a document type declaration (<!DOCTYPE ...>) is not accepted"), std::string::npos)
+        << doc.error();
+    EXPECT_TRUE(doc.select("g").empty());
+  }
+  EXPECT_EQ(XmlDocument::parse("<?xml version=\"1.0\"?>\n<!DOCTYPE g><g/>").error().substr(0, 16), "line 2, column 1");
+}
+
+TEST(Xml, CharacterReferencesReadAndDeepNestingIsReadWhole) {
+  XmlDocument doc = XmlDocument::parse("<g><t>&#65;&lt;&amp;</t></g>");
   ASSERT_TRUE(doc.ok()) << doc.error();
-  EXPECT_EQ(doc.select("g").at(0).child("t").text(), "&f;|&b;|A<");
+  EXPECT_EQ(doc.select("g").at(0).child("t").text(), "A<&");
   std::string open, close;
   for (int i = 0; i < 1000000; ++i) open += "<a>", close += "</a>";
   doc = XmlDocument::parse("<g><t>x" + open + "deep" + close + "y</t></g>");

@@ -342,5 +342,125 @@ INSTANTIATE_TEST_SUITE_P(
                                R"({"name": "Other", "position": [100, 0, 0]})", false, "A/B"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A trigger volume tells overlap from near misses by the shapes themselves, not by
+// their bounds: each body below stands inside the volume's bounds.
+struct OverlapCase {
+  const char* name;
+  const char* volume_rotation;  // of the 2 m box trigger at the origin
+  const char* body;             // the object "Body": a kinematic body and its collider(s)
+  std::vector<std::string> heard;
+};
+
+class TriggerOverlap : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(TriggerOverlap, AVolumeIsEnteredOnlyWhenAShapeReallyOverlapsIt) {
+  const OverlapCase& c = GetParam();
+  SceneFixture f;
+  f.load(std::string(R"({"objects": [{"name": "Volume", "rotation": )") + c.volume_rotation +
+         R"(, "components": [{"class": "Collider", "is_trigger": true, "size": [2, 2, 2]}]}, )" + c.body + "]}");
+  auto& volume = f.at("Volume").add_component<ContactLog>();
+  f.step(3);
+  EXPECT_EQ(volume.events, c.heard);
+}
+
+#define FURROW_KINEMATIC R"({"class": "RigidBody", "is_kinematic": true})"
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, TriggerOverlap,
+    ::testing::Values(
+        // The volume turned 45 degrees: its face is 1 m out along the diagonal.
+        OverlapCase{"BoxOffATurnedBoxsFace",
+                    "[0, 45, 0]",
+                    R"({"name": "Body", "position": [1, 0, 1], "components": [)" FURROW_KINEMATIC
+                    R"(, {"class": "Collider", "size": [0.4, 0.4, 0.4]}]})",
+                    {}},
+        OverlapCase{"BoxThroughATurnedBoxsFace",
+                    "[0, 45, 0]",
+                    R"({"name": "Body", "position": [0.8, 0, 0.8], "components": [)" FURROW_KINEMATIC
+                    R"(, {"class": "Collider", "size": [0.4, 0.4, 0.4]}]})",
+                    {"enter:Body"}},
+        OverlapCase{"SphereOffAnEdge",
+                    "[0, 0, 0]",
+                    R"({"name": "Body", "position": [1.25, 0, 1.25], "components": [)" FURROW_KINEMATIC
+                    R"(, {"class": "Collider", "shape": "Sphere", "radius": 0.3}]})",
+                    {}},
+        OverlapCase{"SphereOverAnEdge",
+                    "[0, 0, 0]",
+                    R"({"name": "Body", "position": [1.15, 0, 1.15], "components": [)" FURROW_KINEMATIC
+                    R"(, {"class": "Collider", "shape": "Sphere", "radius": 0.3}]})",
+                    {"enter:Body"}},
+        OverlapCase{"WalkerAStepAway",
+                    "[0, 0, 0]",
+                    R"({"name": "Body", "position": [1.35, 0, 0], "components": [)" FURROW_KINEMATIC
+                    R"(, {"class": "Collider", "shape": "Capsule", "radius": 0.3, "height": 2}]})",
+                    {}},
+        OverlapCase{"WalkerLeaningIn",
+                    "[0, 0, 0]",
+                    R"({"name": "Body", "position": [1.25, 0, 0], "components": [)" FURROW_KINEMATIC
+                    R"(, {"class": "Collider", "shape": "Capsule", "radius": 0.3, "height": 2}]})",
+                    {"enter:Body"}},
+        // A body of two solid parts: only the part that overlaps is heard.
+        OverlapCase{"OnePartOfATwoPartBody",
+                    "[0, 0, 0]",
+                    R"({"name": "Body", "position": [3, 0, 0], "components": [)" FURROW_KINEMATIC R"(], "children": [
+                      {"name": "Near", "position": [-2, 0, 0], "components": [{"class": "Collider", "size": [0.5, 0.5, 0.5]}]},
+                      {"name": "Far", "position": [2, 0, 0], "components": [{"class": "Collider", "size": [0.5, 0.5, 0.5]}]}]})",
+                    {"enter:Near"}}),
+    [](const ::testing::TestParamInfo<OverlapCase>& i) { return std::string(i.param.name); });
+
+#undef FURROW_KINEMATIC
+
+TEST(PhysicsContacts, AVolumeIsLeftOnlyOnceTheBodyIsClearOfIt) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Volume", "components": [{"class": "Collider", "is_trigger": true, "size": [2, 2, 2]}]},
+    {"name": "Body", "position": [1.2, 0, 0], "components": [
+      {"class": "RigidBody", "is_kinematic": true}, {"class": "Collider", "size": [0.5, 0.5, 0.5]}]}]})");
+  auto& volume = f.at("Volume").add_component<ContactLog>();
+  f.step(3);
+  EXPECT_EQ(volume.events, std::vector<std::string>{"enter:Body"});
+  // A centimetre out: touching still, as a solid pair's contact would be.
+  f.at("Body").transform().set_position({1.26f, 0, 0});
+  f.step(3);
+  EXPECT_EQ(volume.events, std::vector<std::string>{"enter:Body"});
+  f.at("Body").transform().set_position({1.4f, 0, 0});
+  f.step(3);
+  EXPECT_EQ(volume.events, (std::vector<std::string>{"enter:Body", "exit:Body"}));
+}
+
+// Bodies that have come to rest sleep; what they touch is kept, and they wake when
+// game code moves them or the colliders around them change.
+TEST(PhysicsContacts, ARestingBodyStaysInItsVolumeAndWakesWhenTheWorldAroundItChanges) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [40, 1, 40]}]},
+    {"name": "Volume", "position": [0, 2, 0], "components": [{"class": "Collider", "is_trigger": true, "size": [4, 4, 4]}]},
+    {"name": "Crate", "position": [0, 0.5, 0], "components": [{"class": "RigidBody", "mass": 5}, {"class": "Collider"}]},
+    {"name": "Shelf", "position": [8, 2, 0], "components": [{"class": "Collider", "size": [2, 0.2, 2]}]},
+    {"name": "Parcel", "position": [8, 2.6, 0], "components": [{"class": "RigidBody", "mass": 5}, {"class": "Collider"}]}]})");
+  auto& volume = f.at("Volume").add_component<ContactLog>();
+  f.advance(5.0);  // long enough to fall asleep
+  EXPECT_EQ(volume.events, std::vector<std::string>{"enter:Crate"});
+
+  // The volume switched off and on around the sleeping crate: entered again.
+  f.get<Collider>("Volume").set_enabled(false);
+  f.advance(0.1);
+  f.get<Collider>("Volume").set_enabled(true);
+  f.advance(0.1);
+  EXPECT_EQ(volume.events, (std::vector<std::string>{"enter:Crate", "enter:Crate"}));
+
+  // The shelf taken away from under the sleeping parcel: it falls.
+  f.at("Shelf").set_active(false);
+  f.advance(1.0);
+  EXPECT_LT(f.at("Parcel").transform().position().y, 1.0f);
+
+  // Pushed by game code: the crate slides out of the volume.
+  f.advance(5.0);
+  f.get<RigidBody>("Crate").set_velocity({8, 0, 0});
+  f.advance(1.0);
+  EXPECT_GT(f.at("Crate").transform().position().x, 2.5f);
+  EXPECT_EQ(volume.events, (std::vector<std::string>{"enter:Crate", "enter:Crate", "exit:Crate"}));
+}
+
 }  // namespace
 }  // namespace furrow::testing

@@ -125,6 +125,36 @@ TEST_F(WindowTest, DrawsPanelsInSortingOrderWithTheirFadeAndText) {
 namespace furrow {
 namespace {
 
+TEST_F(WindowTest, AnUnchangedTextIsLaidOutOnceAndAgainOnlyWhenItChanges) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "components": [{"class": "Camera"}]},
+    {"name": "Panel", "components": [{"class": "Canvas"}], "children": [
+      {"name": "Title", "components": [{"class": "RectLayout", "anchor_min": [0, 0, 0], "anchor_max": [1, 1, 0], "size": [0, 0, 0]},
+                                       {"class": "Text", "text": "Dairy Valley", "font_size": 40}]},
+      {"name": "Same", "components": [{"class": "RectLayout", "anchor_min": [0, 0, 0], "anchor_max": [1, 0.5, 0], "size": [0, 0, 0]},
+                                      {"class": "Text", "text": "Dairy Valley", "font_size": 20}]}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 200, why)) << why;
+  f.step(5);
+  EXPECT_EQ(win.ui().text_layouts_made(), 1u) << "five frames, two labels, one text: laid out once";
+  f.get<Text>("Panel/Title").set_text("Orchard Rush");
+  f.step(5);
+  EXPECT_EQ(win.ui().text_layouts_made(), 2u);
+  // What the cache lays out is what is drawn.
+  fs::path shot = fs::temp_directory_path() / ("furrow-text-" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(win.screenshot(f.world(), shot.string(), 1, why)) << why;
+  auto pic = read_png(shot);
+  ASSERT_TRUE(pic);
+  int lit = 0;
+  for (int x = 0; x < pic->width; ++x)
+    if (pixel(*pic, x, pic->height / 2)[0] > 200) ++lit;
+  EXPECT_GT(lit, 10) << "the title's letters cross the middle row";
+  if (!HasFailure()) fs::remove(shot);
+}
+
 TEST_F(WindowTest, TheDriversRightIsTheScreensRight) {
   SceneFixture f;
   f.load(R"({"objects": [

@@ -239,5 +239,53 @@ TEST(VehicleDrive, ATrailerJoinedToTheBusFollowsItThroughATurn) {
   EXPECT_LT(trailer_heading, bus_heading);
 }
 
+TEST(VehicleDrive, TheWheelsTurnWithTheDistanceRolledAndTheFrontOnesWithTheSteering) {
+  SceneFixture f;
+  // Two wheels on the tractor, lying on their sides as cylinders do (turned 90 degrees about z).
+  f.load(R"({"objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+    {"name": "Tractor", "position": [0, 0.02, 0], "components": [
+      {"class": "RigidBody", "mass": 1500},
+      {"class": "Collider", "center": [0, 0.75, 0], "size": [2, 1.5, 4], "friction": 0},
+      {"class": "VehicleController", "wheel_radius": 0.6, "wheels": ["Tractor/Wheels/Rear"],
+       "steered_wheels": ["Tractor/Wheels/Front"]}], "children": [
+      {"name": "Wheels", "children": [
+        {"name": "Front", "position": [1, 0.6, 1.5], "rotation": [0, 0, 90]},
+        {"name": "Rear", "position": [1, 0.6, -1.5], "rotation": [0, 0, 90]}]}]},
+    {"name": "Controls", "children": [
+      {"name": "Race", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]},
+      {"name": "Right", "components": [{"class": "DrivingButton", "kind": "Right"}]}]}]})");
+  const Quat rest = Quat::euler(0, 0, 90);
+  // The turn a wheel has made since the start, about its axle, in degrees, and where its axle points.
+  auto roll_of = [&](const char* wheel) {
+    Vec3 top =
+        (f.at(std::string("Tractor/Wheels/") + wheel).transform().local_rotation() * rest.inverse()).rotate({0, 1, 0});
+    return std::atan2(top.z, top.y) * kRadToDeg;
+  };
+  auto axle_of = [&](const char* wheel) {
+    return (f.at(std::string("Tractor/Wheels/") + wheel).transform().local_rotation() * rest.inverse())
+        .rotate({1, 0, 0});
+  };
+
+  hold(f, "Race");
+  f.advance(0.5);
+  hold(f, "Race", false);
+  f.step();
+  const float distance = where(f).z;
+  ASSERT_GT(distance, 0.5f);
+  // The wheels follow the speed frame by frame, the position is stepped: within a physics step's travel.
+  const float expected = std::remainder(distance / 0.6f * kRadToDeg, 360.0f);
+  EXPECT_NEAR(std::remainder(roll_of("Rear") - expected, 360.0f), 0.0f, 10.0f);
+  EXPECT_NEAR(roll_of("Front"), roll_of("Rear"), 0.01f);
+  EXPECT_NEAR(axle_of("Front").z, 0.0f, 1e-3f) << "straight ahead";
+
+  hold(f, "Right");
+  f.advance(0.5);
+  const float steer = std::atan2(-axle_of("Front").z, axle_of("Front").x) * kRadToDeg;
+  EXPECT_NEAR(steer, f.get<VehicleController>("Tractor").steering() * 35.0f, 0.5f);
+  EXPECT_GT(steer, 10.0f) << "turned right";
+  EXPECT_NEAR(axle_of("Rear").z, 0.0f, 1e-3f) << "the rear wheels do not steer";
+}
+
 }  // namespace
 }  // namespace furrow::testing
