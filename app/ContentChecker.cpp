@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -27,52 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Fields = std::vector<const char*>;
-
-// Reference fields a class always uses (its code dereferences them without a test).
-const std::map<std::string, Fields, std::less<>> kAlwaysNeeded = {
-    {"gameplaycontroller",
-     {"missionCompletepanal",
-      "failedpanel",
-      "pausepanel",
-      "gameplaypanel",
-      "Missions",
-      "Sliderer",
-      "GrainBTNs",
-      "missionsPanel",
-      "cf",
-      "tc",
-      "plogh",
-      "sedr",
-      "wtnk",
-      "pflg",
-      "rber",
-      "Cam",
-      "MAPCanvas",
-      "MAP",
-      "TimeTxt",
-      "missionText",
-      "SLLI"}},
-    {"tractorCon", {"QuadGrains"}},
-    {"HarvestorController", {"Wheat"}},
-    {"OnTrigger", {"GamePlay"}},
-    {"pickhlls", {"attach", "Arrow", "m_Transform"}},
-    {"movetoward", {"target"}},
-    {"DummyUI", {"race", "brake", "left", "right"}},
-    {"l11", {"frt1", "frt2", "frt3", "thrw", "thrw2", "thrw3"}},
-    {"l1s", {"f1", "f2", "ParticlesGrains", "cam1", "cam2"}},
-    {"level9",
-     {"animal1", "animal2", "animal3", "animalon1", "animalon2", "animalon3", "bus", "lstpnt", "cam1", "cam2"}},
-    {"animalonof", {"animal1", "animal2", "animalon1", "animalon2", "bus", "lstpnt", "cam1", "cam2"}},
-    {"m5", {"cam1", "cam2", "bus", "trali", "effect1", "effect2"}},
-    {"fruits",
-     {"frt1", "frt11", "frt2", "frt22", "frt3", "frt33", "bck1", "bck2", "bck3", "s1", "s2", "s3", "s4", "s5", "s6"}},
-    {"fruits1",
-     {"idle", "frt2", "frt3", "bck1", "bck2", "bck3", "s1", "s2", "s3", "s4", "bus", "trali", "cam1", "cam2"}},
-    {"manscollider", {"man1", "man2"}},
-    {"mainmenu", {"MainMenu", "VehicalSelection", "Exit", "BlackScreen", "Setting"}},
-    {"Setting", {"SoundOn", "SoundOf"}},
-    {"passangerController", {"p"}},
-};
 
 // What the tractor's contact branches use, by the tag or name that starts each one.
 struct Branch {
@@ -182,15 +135,14 @@ class Checker {
     return out;
   }
 
+  // The fields a branch of the class's code uses; a name the class does not have is the checker's
+  // own fault, reported so that a renamed field cannot pass unseen.
   void need_set(Behaviour& b, const Fields& fields, const std::string& why) {
     for (const char* field : fields) {
-      std::vector<ObjectRef> refs = refs_of(b, field);
-      if (refs.empty() && !b.type().find_field(field)) continue;
-      if (refs.empty()) report(b.object(), b.type().name + "." + field + ": is empty" + why);
-      for (std::size_t i = 0; i < refs.size(); ++i)
-        if (!refs[i])
-          report(b.object(), b.type().name + "." + field + (refs.size() > 1 ? "[" + std::to_string(i) + "]" : "") +
-                                 ": is not set" + why);
+      const FieldInfo* f = b.type().find_field(field);
+      if (!f) report(b.object(), b.type().name + "." + field + ": the checker needs a field the class does not have");
+      else
+        for (const std::string& fault : unset_references(&b, *f)) report(b.object(), b.type().name + "." + fault + why);
     }
   }
 
@@ -238,7 +190,7 @@ class Checker {
     for (const auto& c : o.components()) {
       Behaviour& b = *c;
       const std::string& cls = b.type().name;
-      if (auto it = kAlwaysNeeded.find(cls); it != kAlwaysNeeded.end()) need_set(b, it->second, "");
+      for (const std::string& fault : unset_required_fields(b)) report(o, cls + "." + fault);
       if (cls == "tractorCon") {
         std::vector<SceneObject*> scope = scope_of(o);
         for (const Branch& br : kTractorBranches)
@@ -342,7 +294,7 @@ std::vector<std::string> check_content(const fs::path& content_dir) {
     World world;
     auto doc = lib.document(name);
     std::vector<SceneObject*> roots;
-    if (doc && build_scene(world, *doc, name, &lib, roots)) checker.check_tree(name, *doc, lib, roots);
+    if (doc && build_scene(world, *doc, name, &lib, roots, false)) checker.check_tree(name, *doc, lib, roots);
     for (SceneObject* r : roots) world.discard_dormant(*r);
     take_log();
   };

@@ -13,6 +13,7 @@
 #include "Host.h"
 #include "platform/core/Log.h"
 #include "platform/render/GameWindow.h"
+#include "platform/vehicle/Vehicle.h"
 
 namespace {
 
@@ -61,26 +62,35 @@ void FrameOf(benchmark::State& state, const char* scene) {
 BENCHMARK_CAPTURE(FrameOf, small, "small.scene.json")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(FrameOf, large, "large.scene.json")->Unit(benchmark::kMicrosecond);
 
-// A frame of a level in play (the tractor standing, the countdown running); the
-// level starts again whenever its countdown has run out, so frozen frames are not measured.
-void LevelFrame(benchmark::State& state) {
+// A frame of a level in play (the tractor standing, or driving in circles with the accelerate and right buttons
+// held, the countdown running); the level starts again whenever its countdown has run out or a mission point took
+// the wheel, so frozen frames are not measured.
+void LevelFrameOf(benchmark::State& state, bool driving) {
   auto host = make_host();
   host->prefs().set_int("SM", static_cast<int>(state.range(0)));
   auto begin = [&] {
     host->load("gameplay");
     for (int i = 0; i < 400; ++i) host->step();  // past the briefing
+    if (!driving) return;
+    for (furrow::DrivingButton* b : host->world().find_components<furrow::DrivingButton>()) {
+      b->pressed = b->kind == furrow::DrivingButtonKind::Accelerate || b->kind == furrow::DrivingButtonKind::Right;
+      b->input = b->pressed ? 1.0f : 0.0f;
+    }
   };
   begin();
   for (auto _ : state) {
     host->step();
-    if (host->world().time().time_scale < 0.5f) {
+    if (host->world().time().time_scale < 0.5f || (driving && !furrow::current_player_vehicle(host->world()))) {
       state.PauseTiming();
       begin();
       state.ResumeTiming();
     }
   }
 }
+void LevelFrame(benchmark::State& state) { LevelFrameOf(state, false); }
+void LevelFrameDriving(benchmark::State& state) { LevelFrameOf(state, true); }
 BENCHMARK(LevelFrame)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelFrameDriving)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 // The whole ladder, 0 to 14, played by autoplay from an empty store: game seconds per wall second.
 void LadderAutoplay(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // The cost of one physics step as the scene grows: N static trigger volumes and N
 // bodies (a tenth of them kinematic, shuttling through the volumes; the rest
-// dynamic, resting on the ground), and N volumes with only ten moving bodies.
+// dynamic, resting on the ground), N volumes with only ten moving bodies, and N
+// vehicles on sprung wheels driving in circles over a ground with a hundred volumes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +17,8 @@ using furrow::PhysicsWorld;
 using furrow::RigidBody;
 using furrow::SceneObject;
 using furrow::Vec3;
+using furrow::WheelSpec;
+using furrow::WheelTuning;
 using furrow::World;
 
 constexpr float kStep = 0.02f;
@@ -91,6 +94,39 @@ void BM_StaticVolumes(benchmark::State& state) {
   report(state, yard);
 }
 BENCHMARK(BM_StaticVolumes)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// N vehicles of 1.5 t on four wheels each, 25 m apart, throttle on and steering half right: each casts its four
+// rays every step. The cost per vehicle is the step's time over N, less the empty yard's.
+void BM_RaycastVehicles(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  Yard yard(100, 0, 0);
+  SceneObject& field = yard.world.create_object("Field");
+  field.transform().set_position({0, -0.5f, 0});
+  field.add_component<Collider>().size = {600, 1, 600};
+  std::vector<RigidBody*> cars;
+  for (int i = 0; i < n; ++i) {
+    SceneObject& car = yard.world.create_object("Car");
+    car.transform().set_position({(i % 10) * 25.0f - 100.0f, 0.05f, (i / 10) * 25.0f - 100.0f});
+    auto& rb = car.add_component<RigidBody>();
+    rb.mass = 1500;
+    auto& chassis = car.add_component<Collider>();
+    chassis.center = {0, 0.75f, 0};
+    chassis.size = {2, 1.5f, 4};
+    chassis.friction = 0;
+    std::vector<WheelSpec> wheels;
+    for (float z : {1.3f, -1.3f})
+      for (float x : {-0.8f, 0.8f}) wheels.push_back({{x, 0.77f, z}, 0.5f, z > 0});
+    rb.set_wheels(wheels, WheelTuning{});
+    cars.push_back(&rb);
+  }
+  for (int i = 0; i < 50; ++i) yard.step();  // on the ground
+  for (RigidBody* rb : cars) rb->drive_wheels(3000, 0, 0.3f);
+  for (int i = 0; i < 50; ++i) yard.step();  // under way
+  for (auto _ : state) yard.step();
+  report(state, yard);
+  state.counters["vehicles"] = n;
+}
+BENCHMARK(BM_RaycastVehicles)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

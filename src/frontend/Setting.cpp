@@ -10,8 +10,8 @@
 namespace furrow {
 
 void Setting::reflect(Reflector<Setting>& r) {
-  r.field("SoundOn", &Setting::SoundOn)
-      .field("SoundOf", &Setting::SoundOf)
+  r.field("SoundOn", &Setting::SoundOn, Required)
+      .field("SoundOf", &Setting::SoundOf, Required)
       .field("WhiteButtons", &Setting::WhiteButtons)
       .field("GreenButtons", &Setting::GreenButtons)
       .field("WhiteTilt", &Setting::WhiteTilt)

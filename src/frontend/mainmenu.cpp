@@ -11,14 +11,14 @@
 namespace furrow {
 
 void mainmenu::reflect(Reflector<mainmenu>& r) {
-  r.field("MainMenu", &mainmenu::MainMenu)
-      .field("VehicalSelection", &mainmenu::VehicalSelection)
-      .field("Exit", &mainmenu::Exit)
-      .field("BlackScreen", &mainmenu::BlackScreen)
+  r.field("MainMenu", &mainmenu::MainMenu, Required)
+      .field("VehicalSelection", &mainmenu::VehicalSelection, Required)
+      .field("Exit", &mainmenu::Exit, Required)
+      .field("BlackScreen", &mainmenu::BlackScreen, Required)
       .field("play", &mainmenu::play)
       .field("rateus", &mainmenu::rateus)
       .field("moregames", &mainmenu::moregames)
-      .field("Setting", &mainmenu::Setting)
+      .field("Setting", &mainmenu::Setting, Required)
       .field("FacebookLink", &mainmenu::FacebookLink)
       .operation("OnClickPlay", &mainmenu::OnClickPlay)
       .operation("ShowNext", &mainmenu::ShowNext)

@@ -7,10 +7,10 @@
 namespace furrow {
 
 void DummyUI::reflect(Reflector<DummyUI>& r) {
-  r.field("race", &DummyUI::race)
-      .field("brake", &DummyUI::brake)
-      .field("left", &DummyUI::left)
-      .field("right", &DummyUI::right);
+  r.field("race", &DummyUI::race, Required)
+      .field("brake", &DummyUI::brake, Required)
+      .field("left", &DummyUI::left, Required)
+      .field("right", &DummyUI::right, Required);
 }
 FURROW_IMPLEMENT(DummyUI)
 

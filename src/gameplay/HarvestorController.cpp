@@ -4,7 +4,9 @@
 
 namespace furrow {
 
-void HarvestorController::reflect(Reflector<HarvestorController>& r) { r.field("Wheat", &HarvestorController::Wheat); }
+void HarvestorController::reflect(Reflector<HarvestorController>& r) {
+  r.field("Wheat", &HarvestorController::Wheat, Required);
+}
 FURROW_IMPLEMENT(HarvestorController)
 
 void HarvestorController::on_trigger_enter(SceneObject& other) {

@@ -5,7 +5,7 @@
 namespace furrow {
 
 void OnTrigger::reflect(Reflector<OnTrigger>& r) {
-  r.field("GamePlay", &OnTrigger::GamePlay).field("Reason", &OnTrigger::Reason);
+  r.field("GamePlay", &OnTrigger::GamePlay, Required).field("Reason", &OnTrigger::Reason);
 }
 FURROW_IMPLEMENT(OnTrigger)
 

@@ -8,15 +8,15 @@
 namespace furrow {
 
 void animalonof::reflect(Reflector<animalonof>& r) {
-  r.field("animal1", &animalonof::animal1)
-      .field("animal2", &animalonof::animal2)
-      .field("animalon1", &animalonof::animalon1)
-      .field("animalon2", &animalonof::animalon2)
-      .field("bus", &animalonof::bus)
+  r.field("animal1", &animalonof::animal1, Required)
+      .field("animal2", &animalonof::animal2, Required)
+      .field("animalon1", &animalonof::animalon1, Required)
+      .field("animalon2", &animalonof::animalon2, Required)
+      .field("bus", &animalonof::bus, Required)
       .field("count", &animalonof::count)
-      .field("lstpnt", &animalonof::lstpnt)
-      .field("cam1", &animalonof::cam1)
-      .field("cam2", &animalonof::cam2);
+      .field("lstpnt", &animalonof::lstpnt, Required)
+      .field("cam1", &animalonof::cam1, Required)
+      .field("cam2", &animalonof::cam2, Required);
 }
 FURROW_IMPLEMENT(animalonof)
 

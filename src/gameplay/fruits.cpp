@@ -5,21 +5,21 @@
 namespace furrow {
 
 void fruits::reflect(Reflector<fruits>& r) {
-  r.field("frt1", &fruits::frt1)
-      .field("frt11", &fruits::frt11)
-      .field("frt2", &fruits::frt2)
-      .field("frt22", &fruits::frt22)
-      .field("frt3", &fruits::frt3)
-      .field("frt33", &fruits::frt33)
-      .field("bck1", &fruits::bck1)
-      .field("bck2", &fruits::bck2)
-      .field("bck3", &fruits::bck3)
-      .field("s1", &fruits::s1)
-      .field("s2", &fruits::s2)
-      .field("s3", &fruits::s3)
-      .field("s4", &fruits::s4)
-      .field("s5", &fruits::s5)
-      .field("s6", &fruits::s6);
+  r.field("frt1", &fruits::frt1, Required)
+      .field("frt11", &fruits::frt11, Required)
+      .field("frt2", &fruits::frt2, Required)
+      .field("frt22", &fruits::frt22, Required)
+      .field("frt3", &fruits::frt3, Required)
+      .field("frt33", &fruits::frt33, Required)
+      .field("bck1", &fruits::bck1, Required)
+      .field("bck2", &fruits::bck2, Required)
+      .field("bck3", &fruits::bck3, Required)
+      .field("s1", &fruits::s1, Required)
+      .field("s2", &fruits::s2, Required)
+      .field("s3", &fruits::s3, Required)
+      .field("s4", &fruits::s4, Required)
+      .field("s5", &fruits::s5, Required)
+      .field("s6", &fruits::s6, Required);
 }
 FURROW_IMPLEMENT(fruits)
 

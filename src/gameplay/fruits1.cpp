@@ -8,20 +8,20 @@
 namespace furrow {
 
 void fruits1::reflect(Reflector<fruits1>& r) {
-  r.field("idle", &fruits1::idle)
-      .field("frt2", &fruits1::frt2)
-      .field("frt3", &fruits1::frt3)
-      .field("bck1", &fruits1::bck1)
-      .field("bck2", &fruits1::bck2)
-      .field("bck3", &fruits1::bck3)
-      .field("s1", &fruits1::s1)
-      .field("s2", &fruits1::s2)
-      .field("s3", &fruits1::s3)
-      .field("s4", &fruits1::s4)
-      .field("bus", &fruits1::bus)
-      .field("trali", &fruits1::trali)
-      .field("cam1", &fruits1::cam1)
-      .field("cam2", &fruits1::cam2);
+  r.field("idle", &fruits1::idle, Required)
+      .field("frt2", &fruits1::frt2, Required)
+      .field("frt3", &fruits1::frt3, Required)
+      .field("bck1", &fruits1::bck1, Required)
+      .field("bck2", &fruits1::bck2, Required)
+      .field("bck3", &fruits1::bck3, Required)
+      .field("s1", &fruits1::s1, Required)
+      .field("s2", &fruits1::s2, Required)
+      .field("s3", &fruits1::s3, Required)
+      .field("s4", &fruits1::s4, Required)
+      .field("bus", &fruits1::bus, Required)
+      .field("trali", &fruits1::trali, Required)
+      .field("cam1", &fruits1::cam1, Required)
+      .field("cam2", &fruits1::cam2, Required);
 }
 FURROW_IMPLEMENT(fruits1)
 

@@ -5,12 +5,12 @@
 namespace furrow {
 
 void l11::reflect(Reflector<l11>& r) {
-  r.field("frt1", &l11::frt1)
-      .field("frt2", &l11::frt2)
-      .field("frt3", &l11::frt3)
-      .field("thrw", &l11::thrw)
-      .field("thrw2", &l11::thrw2)
-      .field("thrw3", &l11::thrw3);
+  r.field("frt1", &l11::frt1, Required)
+      .field("frt2", &l11::frt2, Required)
+      .field("frt3", &l11::frt3, Required)
+      .field("thrw", &l11::thrw, Required)
+      .field("thrw2", &l11::thrw2, Required)
+      .field("thrw3", &l11::thrw3, Required);
 }
 FURROW_IMPLEMENT(l11)
 

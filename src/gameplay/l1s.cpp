@@ -6,11 +6,11 @@
 namespace furrow {
 
 void l1s::reflect(Reflector<l1s>& r) {
-  r.field("f1", &l1s::f1)
-      .field("f2", &l1s::f2)
-      .field("ParticlesGrains", &l1s::ParticlesGrains)
-      .field("cam1", &l1s::cam1)
-      .field("cam2", &l1s::cam2);
+  r.field("f1", &l1s::f1, Required)
+      .field("f2", &l1s::f2, Required)
+      .field("ParticlesGrains", &l1s::ParticlesGrains, Required)
+      .field("cam1", &l1s::cam1, Required)
+      .field("cam2", &l1s::cam2, Required);
 }
 FURROW_IMPLEMENT(l1s)
 

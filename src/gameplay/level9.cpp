@@ -8,17 +8,17 @@
 namespace furrow {
 
 void level9::reflect(Reflector<level9>& r) {
-  r.field("animal1", &level9::animal1)
-      .field("animal2", &level9::animal2)
-      .field("animal3", &level9::animal3)
-      .field("animalon1", &level9::animalon1)
-      .field("animalon2", &level9::animalon2)
-      .field("animalon3", &level9::animalon3)
-      .field("bus", &level9::bus)
+  r.field("animal1", &level9::animal1, Required)
+      .field("animal2", &level9::animal2, Required)
+      .field("animal3", &level9::animal3, Required)
+      .field("animalon1", &level9::animalon1, Required)
+      .field("animalon2", &level9::animalon2, Required)
+      .field("animalon3", &level9::animalon3, Required)
+      .field("bus", &level9::bus, Required)
       .field("count", &level9::count)
-      .field("lstpnt", &level9::lstpnt)
-      .field("cam1", &level9::cam1)
-      .field("cam2", &level9::cam2);
+      .field("lstpnt", &level9::lstpnt, Required)
+      .field("cam1", &level9::cam1, Required)
+      .field("cam2", &level9::cam2, Required);
 }
 FURROW_IMPLEMENT(level9)
 

@@ -11,14 +11,14 @@
 namespace furrow {
 
 void m5::reflect(Reflector<m5>& r) {
-  r.field("cam1", &m5::cam1)
-      .field("cam2", &m5::cam2)
-      .field("bus", &m5::bus)
-      .field("trali", &m5::trali)
+  r.field("cam1", &m5::cam1, Required)
+      .field("cam2", &m5::cam2, Required)
+      .field("bus", &m5::bus, Required)
+      .field("trali", &m5::trali, Required)
       .field("animal", &m5::animal)
       .field("animalfal", &m5::animalfal)
-      .field("effect1", &m5::effect1)
-      .field("effect2", &m5::effect2)
+      .field("effect1", &m5::effect1, Required)
+      .field("effect2", &m5::effect2, Required)
       .field("A1", &m5::A1)
       .field("Complete", &m5::Complete);
 }

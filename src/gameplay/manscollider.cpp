@@ -5,7 +5,7 @@
 namespace furrow {
 
 void manscollider::reflect(Reflector<manscollider>& r) {
-  r.field("man1", &manscollider::man1).field("man2", &manscollider::man2);
+  r.field("man1", &manscollider::man1, Required).field("man2", &manscollider::man2, Required);
 }
 FURROW_IMPLEMENT(manscollider)
 

@@ -5,7 +5,7 @@
 
 namespace furrow {
 
-void movetoward::reflect(Reflector<movetoward>& r) { r.field("target", &movetoward::target); }
+void movetoward::reflect(Reflector<movetoward>& r) { r.field("target", &movetoward::target, Required); }
 FURROW_IMPLEMENT(movetoward)
 
 void movetoward::on_update() {

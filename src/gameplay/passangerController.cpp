@@ -7,7 +7,7 @@
 namespace furrow {
 
 void passangerController::reflect(Reflector<passangerController>& r) {
-  r.field("p", &passangerController::p).field("speed", &passangerController::speed);
+  r.field("p", &passangerController::p, Required).field("speed", &passangerController::speed);
 }
 FURROW_IMPLEMENT(passangerController)
 

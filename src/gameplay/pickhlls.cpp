@@ -5,7 +5,9 @@
 namespace furrow {
 
 void pickhlls::reflect(Reflector<pickhlls>& r) {
-  r.field("attach", &pickhlls::attach).field("Arrow", &pickhlls::Arrow).field("m_Transform", &pickhlls::m_Transform);
+  r.field("attach", &pickhlls::attach, Required)
+      .field("Arrow", &pickhlls::Arrow, Required)
+      .field("m_Transform", &pickhlls::m_Transform, Required);
 }
 FURROW_IMPLEMENT(pickhlls)
 

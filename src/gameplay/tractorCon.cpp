@@ -18,7 +18,7 @@ void tractorCon::reflect(Reflector<tractorCon>& r) {
   r.field("RBB", &tractorCon::RBB)
       .field("gpc", &tractorCon::gpc)
       .field("ParticlesGrains", &tractorCon::ParticlesGrains)
-      .field("QuadGrains", &tractorCon::QuadGrains)
+      .field("QuadGrains", &tractorCon::QuadGrains, Required)
       .field("Arrow", &tractorCon::Arrow)
       .field("cylinder", &tractorCon::cylinder)
       .field("wheatDropCamera", &tractorCon::wheatDropCamera)
@@ -310,6 +310,8 @@ void tractorCon::park_at_loader(SceneObject& loader) {
 
 // T11.
 void tractorCon::drop_wheat(SceneObject& drop) {
+  // The tractor's loader touches the drop too, maybe in the same step: the grain goes in once.
+  if (!drop.require_component<MinimapMarker>().marker_active) return;
   StopVehicle();
   ObjectRef main_camera = main_camera_object(world());
   main_camera.set_field_name("main camera");

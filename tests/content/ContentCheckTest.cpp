@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -7,9 +8,25 @@
 
 #include "ContentChecker.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 
 namespace furrow {
 namespace {
+
+// A class as it stands after its needed field was renamed ("failedpanel" became "failedPanel"):
+// the need is declared with the field, so it keeps the new name.
+class PanelKeeper : public Behaviour {
+  FURROW_BEHAVIOUR(PanelKeeper)
+ public:
+  ObjectRef failedPanel;
+};
+void PanelKeeper::reflect(Reflector<PanelKeeper>& r) { r.field("failedPanel", &PanelKeeper::failedPanel, Required); }
+FURROW_IMPLEMENT(PanelKeeper)
+
+[[maybe_unused]] const bool registered = [] {
+  types().add(PanelKeeper::static_type());
+  return true;
+}();
 
 namespace fs = std::filesystem;
 
@@ -139,6 +156,50 @@ TEST_F(BrokenContent, EveryMissingPieceIsNamedWithFileAndPath) {
        })
     EXPECT_NE(all.find(want), std::string::npos) << "want: " << want << "\ngot:\n" << all;
   EXPECT_EQ(all.find("tractorCon.Can1"), std::string::npos) << "no milk cans in this level, so they are not needed";
+}
+
+// Each case edits the game manager of a copy of the shipped gameplay scene.
+TEST_F(BrokenContent, ANeededFieldIsReportedUnderTheNameItHasNow) {
+  using Edit = void (*)(nlohmann::json & manager);
+  struct Case {
+    const char* what;
+    Edit edit;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"the failed panel left out", [](nlohmann::json& m) { m["components"][0]["failedpanel"] = nullptr; },
+       "CHECK: [scenes/gameplay.scene.json] /GameManager gameplaycontroller.failedpanel: is not set"},
+      {"a level root left out", [](nlohmann::json& m) { m["components"][0]["Missions"][3] = nullptr; },
+       "CHECK: [scenes/gameplay.scene.json] /GameManager gameplaycontroller.Missions[3]: is not set"},
+      {"the scene writes the old name of a renamed field",
+       [](nlohmann::json& m) {
+         nlohmann::json& gc = m["components"][0];
+         gc["failedPanel"] = gc["failedpanel"];
+         gc.erase("failedpanel");
+       },
+       "SCENE: [scenes/gameplay.scene.json] /GameManager gameplaycontroller.failedPanel: no field 'failedPanel' in "
+       "gameplaycontroller"},
+      {"a class whose needed field was renamed, not set",
+       [](nlohmann::json& m) {
+         m["components"].push_back({{"class", "PanelKeeper"}});
+       },
+       "CHECK: [scenes/gameplay.scene.json] /GameManager PanelKeeper.failedPanel: is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // a fresh copy of the shipped content for each case
+    const std::string scene = "scenes/gameplay.scene.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(dir / scene));
+    nlohmann::json& manager = doc["objects"][0];
+    ASSERT_EQ(manager.value("name", ""), "GameManager");
+    ASSERT_EQ(manager["components"][0].value("class", ""), "gameplaycontroller");
+    c.edit(manager);
+    write(scene, doc.dump(1));
+    auto problems = check_content(dir);
+    EXPECT_EQ(std::count(problems.begin(), problems.end(), std::string(c.reported)), 1)
+        << "want once: " << c.reported << "\ngot:\n"
+        << joined(problems);
+  }
 }
 
 TEST_F(BrokenContent, ALoadErrorIsReportedAsTheLoaderSaysIt) {

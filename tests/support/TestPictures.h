@@ -5,6 +5,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,12 +23,44 @@ inline std::vector<std::uint8_t> solid(int w, int h, std::uint8_t r, std::uint8_
 }
 }  // namespace detail
 
+// RGBA rows as a PNG.
+inline std::string png_of(int w, int h, const std::vector<std::uint8_t>& rgba) {
+  std::string out;
+  stbi_write_png_to_func(detail::append_bytes, &out, w, h, 4, rgba.data(), w * 4);
+  return out;
+}
+
+// A picture with fine detail: its left half a checkerboard of one-pixel red and
+// blue squares, its right half green. Scaled down well, the left half turns purple.
+inline std::vector<std::uint8_t> checker_and_green(int w, int h) {
+  std::vector<std::uint8_t> px;
+  px.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (x >= w / 2) px.insert(px.end(), {20, 200, 60, 255});
+      else if ((x + y) % 2) px.insert(px.end(), {255, 0, 0, 255});
+      else px.insert(px.end(), {0, 0, 255, 255});
+    }
+  return px;
+}
+
+// The mean red, green, blue and alpha of the pixels in columns [x0, x1) of RGBA rows w wide.
+inline std::array<double, 4> mean_colour(const std::vector<std::uint8_t>& rgba, int w, int x0, int x1) {
+  std::array<double, 4> sum{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const int x = static_cast<int>((i / 4) % static_cast<std::size_t>(w));
+    if (x < x0 || x >= x1) continue;
+    for (std::size_t c = 0; c < 4; ++c) sum[c] += rgba[i + c];
+    ++n;
+  }
+  for (double& v : sum) v /= n ? static_cast<double>(n) : 1.0;
+  return sum;
+}
+
 // A picture of one colour, w by h pixels.
 inline std::string png_picture(int w, int h, std::uint8_t r = 200, std::uint8_t g = 40, std::uint8_t b = 40) {
-  std::string out;
-  std::vector<std::uint8_t> px = detail::solid(w, h, r, g, b);
-  stbi_write_png_to_func(detail::append_bytes, &out, w, h, 4, px.data(), w * 4);
-  return out;
+  return png_of(w, h, detail::solid(w, h, r, g, b));
 }
 // A real 4x4 PNG whose header claims w x h pixels (readers look at the size before decoding).
 inline std::string png_claiming(std::uint32_t w, std::uint32_t h) {

@@ -1,7 +1,8 @@
 // References from one behaviour to an object or a component, as a scene file
 // sets them. They test false when unset or when the target was destroyed;
 // dereferencing an empty one throws MissingReference, which the frame loop
-// reports with the behaviour, its object and the field.
+// reports with the behaviour, its object and the field (each reference field
+// is named after its field when its component is added, set by a scene or not).
 #pragma once
 
 #include <stdexcept>
@@ -27,6 +28,13 @@ class ObjectRef {
   ObjectRef() = default;
   ObjectRef(SceneObject* obj);  // NOLINT(google-explicit-constructor): refs are assigned like pointers
   ObjectRef(SceneObject& obj) : ObjectRef(&obj) {}  // NOLINT(google-explicit-constructor)
+  ObjectRef(const ObjectRef&) = default;
+  // A reference that belongs to a field keeps that field's name whatever code puts in it.
+  ObjectRef& operator=(const ObjectRef& o) {
+    id_ = o.id_;
+    if (!field_) field_ = o.field_;
+    return *this;
+  }
 
   SceneObject* get() const { return resolve_object(id_); }
   explicit operator bool() const { return get() != nullptr; }

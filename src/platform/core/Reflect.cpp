@@ -81,6 +81,7 @@ const std::string* json_path_string(const json& j, LoadSink& sink) {
 
 void FieldCodec<ObjectRef>::load(ObjectRef& out, const json& j, LoadSink& sink) {
   out = ObjectRef();
+  if (const char* name = sink.field_name()) out.set_field_name(name);  // kept even when unset
   const std::string* path = json_path_string(j, sink);
   if (!path) return;
   ObjectRef* target = &out;

@@ -103,6 +103,7 @@ struct FieldCodec<Ref<C>> {
   static constexpr FieldKind kind = FieldKind::ComponentRef;
   static void load(Ref<C>& out, const nlohmann::json& j, LoadSink& sink) {
     out = Ref<C>();
+    if (const char* name = sink.field_name()) out.set_field_name(name);  // kept even when unset
     const std::string* path = json_path_string(j, sink);
     if (!path) return;
     Ref<C>* target = &out;
@@ -184,10 +185,45 @@ void visit_field_refs(const T& value, const char* name,
   }
 }
 
+// Gives every reference in `value` the field name `name` (arrays and records included).
+template <class T>
+void name_field_refs(T& value, const char* name) {
+  if constexpr (requires { value.set_field_name(name); }) {
+    value.set_field_name(name);
+  } else if constexpr (requires {
+                         value.begin();
+                         value.end();
+                         typename T::value_type;
+                       } &&
+                       !std::is_same_v<T, std::string>) {
+    for (auto& e : value) name_field_refs(e, name);
+  } else if constexpr (Record<T>) {
+    for (const FieldInfo& f : T::static_type().fields)
+      if (f.name_refs) f.name_refs(&value, name);
+  }
+}
+
+// Whether a field holds object references, so that a scene can leave it without an object.
+template <class T>
+constexpr bool holds_refs() {
+  if constexpr (requires(T & v) { v.set_field_name(nullptr); }) return true;
+  else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>)
+    return holds_refs<typename T::value_type>();
+  else return false;
+}
+
 template <class T>
 class Reflector {
  public:
   explicit Reflector(TypeInfo& info) : info_(info) {}
+
+  template <class F, class B>
+  requires std::is_base_of_v<B, T> Reflector& field(std::string name, F B::*member, RequiredField) {
+    static_assert(holds_refs<F>(), "Only a field of object or component references can be Required!");
+    field(std::move(name), member);
+    info_.fields.back().required = true;
+    return *this;
+  }
 
   template <class F, class B>
   requires std::is_base_of_v<B, T> Reflector& field(std::string name, F B::*member) {
@@ -199,6 +235,9 @@ class Reflector {
     };
     f.visit_refs = [member](void* inst, const std::function<void(const char*, const ObjectRef&)>& visit) {
       visit_field_refs(static_cast<T*>(inst)->*member, nullptr, visit);
+    };
+    f.name_refs = [member](void* inst, const char* field_name) {
+      name_field_refs(static_cast<T*>(inst)->*member, field_name);
     };
     info_.fields.push_back(std::move(f));
     return *this;
@@ -264,6 +303,13 @@ TypeInfo make_type_info(const char* name) {
   info.name = name;
   if constexpr (std::is_base_of_v<Behaviour, T> && std::is_default_constructible_v<T>) {
     info.create = [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); };
+  }
+  if constexpr (std::is_base_of_v<Behaviour, T>) {
+    // Run on each new component, once T's type information (and so each field name) is in place.
+    info.name_refs = [](Behaviour& b) {
+      if (T* self = dynamic_cast<T*>(&b))
+        for (const FieldInfo& f : T::static_type().fields) f.name_refs(self, f.name.c_str());
+    };
   }
   Reflector<T> r(info);
   T::reflect(r);

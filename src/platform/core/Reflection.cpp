@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "platform/core/Behaviour.h"
+
 namespace furrow {
 
 const char* arg_kind_name(ArgKind k) {
@@ -25,6 +27,24 @@ const OperationInfo* TypeInfo::find_operation(std::string_view n) const {
   for (const auto& o : operations)
     if (o.name == n) return &o;
   return nullptr;
+}
+
+std::vector<std::string> unset_references(void* instance, const FieldInfo& field) {
+  std::vector<bool> set;
+  if (field.visit_refs) field.visit_refs(instance, [&](const char*, const ObjectRef& r) { set.push_back(bool(r)); });
+  if (set.empty()) return {field.name + ": is empty"};
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < set.size(); ++i)
+    if (!set[i]) out.push_back(field.name + (set.size() > 1 ? "[" + std::to_string(i) + "]" : "") + ": is not set");
+  return out;
+}
+
+std::vector<std::string> unset_required_fields(Behaviour& b) {
+  std::vector<std::string> out;
+  for (const FieldInfo& f : b.type().fields)
+    if (f.required)
+      for (std::string& line : unset_references(&b, f)) out.push_back(std::move(line));
+  return out;
 }
 
 void TypeRegistry::add(const TypeInfo& info) {

@@ -124,6 +124,7 @@ std::string SceneObject::path() const {
 Behaviour& SceneObject::add_component(std::unique_ptr<Behaviour> b) {
   assert(b && "Need a component to add!");
   Behaviour& ref = *b;
+  if (const auto& name_refs = ref.type().name_refs) name_refs(ref);
   components_.push_back(std::move(b));
   world_.attach(*this, ref);
   return ref;

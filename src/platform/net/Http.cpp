@@ -94,7 +94,8 @@ struct HeldPicture {
 };
 
 // On the worker: the body of a finished picture download becomes its picture,
-// within the size limits; the body itself is not kept. Only the worker adds to
+// within the size limits and scaled down to fit max_picture_side; the body
+// itself is not kept. The budget counts the bytes kept. Only the worker adds to
 // the budget (holders only give back), so a check before decoding still holds
 // after it.
 void decode_on_worker(Transfer& t) {
@@ -102,21 +103,29 @@ void decode_on_worker(Transfer& t) {
   t.body.clear();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
   const std::size_t cap = t.limits.max_picture_bytes_held;
+  const int side = t.limits.max_picture_side;
   auto over_budget = [&](std::size_t held, std::size_t need, std::uint64_t w, std::uint64_t h) {
+    std::string kept;
+    if (auto [kw, kh] = size_to_fit(static_cast<int>(w), static_cast<int>(h), side);
+        static_cast<std::uint64_t>(kw) != w || static_cast<std::uint64_t>(kh) != h)
+      kept = ", kept at " + std::to_string(kw) + "x" + std::to_string(kh) + ",";
     return "the pictures held take " + size_text(held) + " of the " + size_text(cap) + " allowed in all, and this " +
-           std::to_string(w) + "x" + std::to_string(h) + " one needs " + size_text(need) + " more";
+           std::to_string(w) + "x" + std::to_string(h) + " one" + kept + " needs " + size_text(need) + " more";
   };
   auto [w, h] = declared_picture_size(bytes, body.size());
   const std::uint64_t pixels = std::uint64_t{w} * h;
   if (pixels <= t.limits.max_picture_pixels) {  // larger ones are refused as such by the decoder
-    const std::size_t need = static_cast<std::size_t>(pixels) * 4, held = t.picture_bytes->load();
+    const auto [kept_w, kept_h] = size_to_fit(static_cast<int>(w), static_cast<int>(h), side);
+    const std::size_t need = static_cast<std::size_t>(kept_w) * static_cast<std::size_t>(kept_h) * 4,
+                      held = t.picture_bytes->load();
     if (need > cap || held > cap - need) {
       t.picture_error = over_budget(held, need, w, h);
       return;
     }
   }
+  // The picture at its own size lives only until it is scaled down, here on the worker.
   std::shared_ptr<const Picture> decoded =
-      decode_picture(bytes, body.size(), t.picture_error, t.limits.max_picture_pixels);
+      shrink_to_fit(decode_picture(bytes, body.size(), t.picture_error, t.limits.max_picture_pixels), side);
   if (!decoded) return;
   const std::size_t used = decoded->rgba.size(), held = t.picture_bytes->load();
   if (used > cap || held > cap - used) {  // its header said less than it held

@@ -18,11 +18,12 @@
 // refusal arrives as an error text in the deliver stage, like a failed transfer.
 //
 // Pictures: a download asked for as a picture (Body::Picture) is decoded on the
-// worker, and the decoded picture is handed over in the deliver stage with the
-// rest, so no frame decodes. The pictures held from downloads share one budget
-// of decoded bytes (NetLimits::max_picture_bytes_held); a picture past it is
-// refused with why, and a picture's bytes return to the budget when the last
-// holder lets go of it.
+// worker, scaled down there to NetLimits::max_picture_side, and the decoded
+// picture is handed over in the deliver stage with the rest, so no frame
+// decodes and none uploads a texture larger than a widget shows. The pictures
+// held from downloads share one budget of the decoded bytes they keep
+// (NetLimits::max_picture_bytes_held); a picture past it is refused with why,
+// and a picture's bytes return to the budget when the last holder lets go of it.
 //
 // Lifetime: downloads are shared handles. When the last handle goes (its owner
 // was destroyed, and with it the routine that waited), the transfer is
@@ -50,7 +51,15 @@ struct NetLimits {
   std::size_t max_header_bytes = 64u << 10;  // all response heads of a transfer together
   long max_redirects = 5;
   std::size_t max_picture_pixels = 2048u * 2048u;
-  // Decoded bytes (4 per pixel) of every picture from downloads held at once.
+  // A picture from a download is kept at most this many pixels wide and high:
+  // a larger one is scaled down on the worker (its shape kept), so a frame never
+  // uploads more than the screen shows. The largest widget that shows one is the
+  // promo interstitial's, 512 x 512 screen pixels at every window size (its canvas
+  // does not scale); the banner's 88 x 88 design units reach 264 pixels in a
+  // 3840 x 2160 window.
+  int max_picture_side = 512;
+  // Decoded bytes (4 per pixel, as kept after scaling down) of every picture
+  // from downloads held at once.
   std::size_t max_picture_bytes_held = 64u << 20;
   std::size_t max_url_length = 4096;
 };

@@ -15,6 +15,9 @@
 //    level's hundreds of still colliders would be walked for nothing.
 //  - The solver runs kSolverIterations: the game's stacks are a crate or two high
 //    and its joints hitch one implement, which that many settle.
+//  - Wheels on rays are Bullet's raycast vehicle with rays of our own (Bullet's
+//    take only rigid bodies for ground, and our static colliders are not); a
+//    sleeping body's wheels cast no rays.
 //  - A dynamic body that has rested for a while sleeps until something touches it,
 //    game code moves or pushes it, or a static collider comes, goes or moves; its
 //    touching pairs are kept as they were while it sleeps.
@@ -225,6 +228,92 @@ typename C::Impl& impl_of(C& comp, typename C::Impl*& slot) {
 
 }  // namespace
 
+// The wheels' rays meet static colliders (plain objects kept in the broadphase, which is walked here) and
+// kinematic bodies; never trigger volumes, the wheels' own body or other dynamic bodies. A box (the ground, most
+// ramps and platforms) is met by a slab test in its own frame; other shapes by Bullet's test of a ray and a shape.
+struct GroundRays final : btVehicleRaycaster {
+  btBroadphaseInterface* broadphase = nullptr;
+  const btCollisionObject* self = nullptr;
+
+  struct Walk final : btBroadphaseRayCallback {
+    btVector3 from, to;
+    const btCollisionObject* self = nullptr;
+    const btCollisionObject* best = nullptr;
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+
+    Walk(const btVector3& a, const btVector3& b) : from(a), to(b) {
+      const btVector3 dir = (b - a).normalized();
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0;
+      }
+      m_lambda_max = dir.dot(b - a);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o == self || !o->hasContactResponse() || !o->isStaticOrKinematicObject()) return true;
+      const btCollisionShape* shape = o->getCollisionShape();
+      const btTransform& pose = o->getWorldTransform();
+      if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        const btTransform to_local = pose.inverse();
+        btScalar param = fraction;
+        btVector3 n(0, 0, 0);
+        // A ray starting inside the box (no normal) does not meet it.
+        if (btRayAabb(to_local * from, to_local * to, -half, half, param, n) && !n.isZero() && param < fraction) {
+          fraction = param;
+          normal = pose.getBasis() * -n;  // btRayAabb gives the face's inward normal
+          best = o;
+        }
+        return true;
+      }
+      btCollisionWorld::ClosestRayResultCallback hit(from, to);
+      hit.m_closestHitFraction = fraction;
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to), const_cast<btCollisionObject*>(o),
+                                      shape, pose, hit);
+      if (hit.hasHit() && hit.m_closestHitFraction < fraction) {
+        fraction = hit.m_closestHitFraction;
+        normal = hit.m_hitNormalWorld.normalized();
+        best = o;
+      }
+      return true;
+    }
+  };
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    Walk walk(from, to);
+    walk.self = self;
+    broadphase->rayTest(from, to, walk);
+    if (!walk.best) return nullptr;
+    result.m_hitPointInWorld = from.lerp(to, walk.fraction);
+    result.m_hitNormalInWorld = walk.normal;
+    result.m_distFraction = walk.fraction;
+    return const_cast<btCollisionObject*>(walk.best);
+  }
+};
+
+// Bullet's raycast vehicle, idle while its body sleeps.
+struct RayVehicle final : btRaycastVehicle {
+  using btRaycastVehicle::btRaycastVehicle;
+  void updateAction(btCollisionWorld* world, btScalar dt) override {
+    if (getRigidBody()->isActive()) btRaycastVehicle::updateAction(world, dt);
+  }
+};
+
+// A body's wheels: what game code set, and Bullet's vehicle while the body is simulated.
+struct BodyWheels {
+  std::vector<WheelSpec> specs;
+  WheelTuning tuning;
+  float engine = 0, brake = 0, steering = 0;
+  bool dirty = true;  // the wheels changed: the vehicle is built anew
+  GroundRays rays;
+  std::unique_ptr<RayVehicle> vehicle;
+  btTransform built_frame = btTransform::getIdentity();
+};
+
 struct RigidBody::Impl {
   RigidBody* owner = nullptr;
   PhysicsWorld::Impl* world = nullptr;
@@ -256,6 +345,7 @@ struct RigidBody::Impl {
   bool move_pos = false, move_rot = false;
   Vec3 target_pos{};
   Quat target_rot{};
+  std::unique_ptr<BodyWheels> wheels;
 };
 
 struct Collider::Impl {
@@ -390,6 +480,7 @@ struct PhysicsWorld::Impl {
     if (b.life == Life::Live) {
       for (ConfigurableJoint::Impl* j : joints)
         if (j->a == &b || j->b == &b) disconnect(*j);
+      drop_vehicle(b);
       if (b.in_bullet) dynamics.removeRigidBody(b.body.get());
       b.in_bullet = false;
       for (auto* list : {&b.solids, &b.triggers})
@@ -482,6 +573,7 @@ struct PhysicsWorld::Impl {
 
   // Takes a body out of the world until its next rebuild, keeping its motion.
   void take_out(RigidBody::Impl& b) {
+    drop_vehicle(b);
     b.velocity = vec(b.body->getLinearVelocity());
     b.angular = vec(b.body->getAngularVelocity());
     dynamics.removeRigidBody(b.body.get());
@@ -780,6 +872,65 @@ struct PhysicsWorld::Impl {
     b.shape_dirty = false;
   }
 
+  // --- wheels ---
+  void drop_vehicle(RigidBody::Impl& b) {
+    if (!b.wheels || !b.wheels->vehicle) return;
+    dynamics.removeAction(b.wheels->vehicle.get());
+    b.wheels->vehicle.reset();
+  }
+
+  // Bullet's vehicle on the body as it is built now. Its axes are the body frame's: right x, up y, forward z.
+  void build_vehicle(RigidBody::Impl& b) {
+    BodyWheels& w = *b.wheels;
+    const WheelTuning& t = w.tuning;
+    const float n = static_cast<float>(w.specs.size());
+    const float stiffness = std::max(t.stiffness, 0.1f);
+    btRaycastVehicle::btVehicleTuning bt_tuning;
+    bt_tuning.m_suspensionStiffness = stiffness;
+    // Damping per kilogram: critical damping of one wheel's share of the mass on its spring is 2 sqrt(k / n).
+    const float damping = std::max(t.damping, 0.0f) * 2.0f * std::sqrt(stiffness / n);
+    bt_tuning.m_suspensionCompression = damping;
+    bt_tuning.m_suspensionDamping = damping;
+    bt_tuning.m_maxSuspensionTravelCm = std::max(t.travel, 0.01f) * 100.0f;
+    bt_tuning.m_frictionSlip = std::max(t.grip, 0.0f);
+    // Room for a hard landing: four times a wheel's share of the weight.
+    bt_tuning.m_maxSuspensionForce = 4.0f * b.owner->mass * 9.81f * 4.0f / n;
+    w.rays.broadphase = &broadphase;
+    w.rays.self = b.body.get();
+    w.vehicle = std::make_unique<RayVehicle>(bt_tuning, b.body.get(), &w.rays);
+    w.vehicle->setCoordinateSystem(0, 1, 2);
+    const btTransform to_body = b.frame.inverse();
+    for (const WheelSpec& spec : w.specs) {
+      btWheelInfo& info = w.vehicle->addWheel(to_body * bt(spec.mount), to_body.getBasis() * btVector3(0, -1, 0),
+                                              to_body.getBasis() * btVector3(-1, 0, 0), std::max(t.rest_length, 0.0f),
+                                              std::max(spec.radius, 0.05f), bt_tuning, spec.steered);
+      info.m_rollInfluence = std::clamp(t.roll_influence, 0.0f, 1.0f);
+    }
+    w.vehicle->resetSuspension();
+    dynamics.addAction(w.vehicle.get());
+    w.built_frame = b.frame;
+    w.dirty = false;
+  }
+
+  // Brings the body's vehicle in line with its wheels and hands it the controls for the coming step.
+  void sync_wheels(RigidBody::Impl& b, float dt) {
+    BodyWheels& w = *b.wheels;
+    const bool want = b.in_bullet && !b.built_kinematic && !w.specs.empty();
+    if (w.vehicle && (!want || w.dirty || !(w.built_frame == b.frame))) drop_vehicle(b);
+    if (!want) return;
+    if (!w.vehicle) build_vehicle(b);
+    RayVehicle& v = *w.vehicle;
+    int grounded = 0;
+    for (int i = 0; i < v.getNumWheels(); ++i) grounded += v.getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
+    const float share = 1.0f / static_cast<float>(std::max(grounded, 1));
+    for (int i = 0; i < v.getNumWheels(); ++i) {
+      v.applyEngineForce(w.engine * share, i);
+      // Bullet's brake is the most impulse a wheel's rolling friction takes in a step.
+      v.setBrake(std::max(w.brake, 0.0f) * share * dt, i);
+      if (v.getWheelInfo(i).m_bIsFrontWheel) v.setSteeringValue(w.steering, i);
+    }
+  }
+
   // Puts the body's object at `object` (Bullet's pose follows through the frame).
   void teleport(RigidBody::Impl& b, const btTransform& object) {
     btTransform pose = object * b.frame;
@@ -888,6 +1039,7 @@ struct PhysicsWorld::Impl {
       if (b->owner->use_gravity != b->applied_gravity) apply_gravity(*b);
       if (b->owner->constraints != b->applied_constraints) apply_constraints(*b);
       apply_requests(*b, dt);
+      if (b->wheels) sync_wheels(*b, dt);
     }
 
     for (ConfigurableJoint::Impl* j : pending_joints) {
@@ -1330,6 +1482,34 @@ void RigidBody::add_impulse(Vec3 impulse) {
   if (btRigidBody* b = simulated(impl_)) wake(*b).applyCentralImpulse(bt(impulse));
   else if (impl_ && !is_kinematic && mass > 0)
     impl_->velocity += scale_by(impulse / mass, vec(factors(constraints, false)));
+}
+
+void RigidBody::set_wheels(std::vector<WheelSpec> wheels, const WheelTuning& tuning) {
+  if (!impl_) impl_of(*this, impl_);
+  if (!impl_->wheels) impl_->wheels = std::make_unique<BodyWheels>();
+  impl_->wheels->specs = std::move(wheels);
+  impl_->wheels->tuning = tuning;
+  impl_->wheels->dirty = true;
+}
+
+void RigidBody::drive_wheels(float engine_force, float brake_force, float steering_radians) {
+  BodyWheels* w = impl_ ? impl_->wheels.get() : nullptr;
+  if (!w) return;
+  // Pushing or steering wakes a resting body; holding a brake does not.
+  const bool moves = engine_force != 0.0f || std::fabs(steering_radians - w->steering) > 1e-4f;
+  w->engine = engine_force;
+  w->brake = brake_force;
+  w->steering = steering_radians;
+  if (btRigidBody* b = simulated(impl_); b && moves) wake(*b);
+}
+
+std::size_t RigidBody::wheel_count() const { return impl_ && impl_->wheels ? impl_->wheels->specs.size() : 0; }
+
+WheelState RigidBody::wheel(std::size_t index) const {
+  const BodyWheels* w = impl_ ? impl_->wheels.get() : nullptr;
+  if (!w || !w->vehicle || index >= static_cast<std::size_t>(w->vehicle->getNumWheels())) return {};
+  const btWheelInfo& info = w->vehicle->getWheelInfo(static_cast<int>(index));
+  return {info.m_rotation, info.m_steering, info.m_raycastInfo.m_isInContact, info.m_raycastInfo.m_suspensionLength};
 }
 
 // ---- Collider ----

@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
@@ -62,6 +63,35 @@ constexpr Constraint operator|(Constraint a, Constraint b) {
 constexpr bool has_flag(Constraint set, Constraint f) {
   return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(f)) == static_cast<std::uint32_t>(f);
 }
+
+// A wheel that carries a body on a ray cast down to the ground: where its suspension is mounted (in the body's
+// object space, the ray going down that object's -y), its radius, and whether it steers.
+struct WheelSpec {
+  Vec3 mount{};
+  float radius = 0.5f;
+  bool steered = false;
+};
+
+// How the wheels of one body spring and grip.
+// NOTE: stiffness is per kilogram of the body (newtons per metre per kg, spread over the wheels), so one tuning
+// carries a light and a heavy vehicle to the same sag: n wheels at rest are compressed by g / (n * stiffness).
+// Damping is a share of critical damping. Grip is the most a tyre pulls, as a share of the load on it.
+struct WheelTuning {
+  float rest_length = 0.4f;  // metres of spring below the mount, unloaded
+  float travel = 0.3f;       // metres the spring may give or stretch from there
+  float stiffness = 30.0f;
+  float damping = 0.4f;
+  float grip = 1.2f;
+  float roll_influence = 0.3f;  // 0: cornering forces act at the centre of mass (no body roll); 1: at the road
+};
+
+// A wheel now: how far it has turned about its axle and about the upright (radians), and its spring.
+struct WheelState {
+  float rotation = 0.0f;
+  float steering = 0.0f;
+  bool on_ground = false;
+  float suspension = 0.0f;  // metres of spring below the mount
+};
 
 class RigidBody : public Behaviour {
   FURROW_BEHAVIOUR(RigidBody)
@@ -105,6 +135,16 @@ class RigidBody : public Behaviour {
   void add_impulse(Vec3 impulse);  // an instant change of momentum
   // Whether the body takes part in a physics world's simulation now.
   bool in_simulation() const;
+
+  // Wheels on rays: the body rides on their springs and is pushed, braked and steered through their tyres.
+  // NOTE: the rays meet static colliders and kinematic bodies, never trigger volumes or dynamic bodies (the
+  // body's own colliders and what it pushes or pulls meet it as solids do). A kinematic or frozen body's wheels
+  // do nothing. set_wheels replaces the wheels; the controls hold until changed: engine force and brake force
+  // are newtons for the whole body, spread over the wheels on the ground, steering is the steered wheels' angle.
+  void set_wheels(std::vector<WheelSpec> wheels, const WheelTuning& tuning);
+  void drive_wheels(float engine_force, float brake_force, float steering_radians);
+  std::size_t wheel_count() const;
+  WheelState wheel(std::size_t index) const;
 
   struct Impl;
   Impl* impl() const { return impl_; }

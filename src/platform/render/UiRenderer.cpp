@@ -137,11 +137,13 @@ bool UiRenderer::init(const std::string& font_file, std::string& why) {
 unsigned UiRenderer::texture_for(const std::shared_ptr<const Picture>& p) {
   auto it = textures_.find(p.get());
   if (it != textures_.end() && !it->second.first.expired()) return it->second.second;
-  // A picture that went away may leave its address to a new one: forget the old texture.
-  if (it != textures_.end()) {
-    glDeleteTextures(1, &it->second.second);
-    textures_.erase(it);
-  }
+  // The textures of pictures that went away are let go before a new one is made
+  // (a picture may take the address of one that went).
+  std::erase_if(textures_, [](auto& entry) {
+    if (!entry.second.first.expired()) return false;
+    glDeleteTextures(1, &entry.second.second);
+    return true;
+  });
   unsigned tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);

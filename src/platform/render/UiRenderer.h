@@ -39,6 +39,9 @@ class UiRenderer {
   float text_width(const std::string& utf8, float px) const;
   void end();
 
+  // Textures held for pictures: those of pictures let go are deleted when the next new picture is drawn.
+  std::size_t textures_held() const { return textures_.size(); }
+
   // Texts laid out so far: a text is laid out once while it is drawn unchanged.
   std::size_t text_layouts_made() const { return layouts_made_; }
 

@@ -73,6 +73,15 @@ class Builder final : public LoadSink {
     return errors_.empty();
   }
 
+  // Warns about each field a built class needs that holds no object: play goes on, and stops
+  // with a logged error where the class's code uses the field.
+  void warn_unset_required() {
+    for (const auto& [b, file] : built_)
+      for (const std::string& fault : unset_required_fields(*b))
+        log_warning("SCENE", "[" + *file + "] /" + b->object().path() + " " + b->type().name + "." + fault +
+                                 ", and its class needs it");
+  }
+
   Scope& new_scope(const Scope* outer) {
     scopes_.emplace_back();
     scopes_.back().outer = outer;
@@ -465,7 +474,7 @@ ContentLibrary* default_content_library() { return g_default_library; }
 // ---- building ----
 
 bool build_scene(World& world, const json& doc, const std::string& label, ContentLibrary* library,
-                 std::vector<SceneObject*>& roots_out) {
+                 std::vector<SceneObject*>& roots_out, bool warn_unset_required) {
   Builder b(world, label, library);
   Scope& scope = b.new_scope(nullptr);
   std::vector<SceneObject*> roots;
@@ -474,6 +483,7 @@ bool build_scene(World& world, const json& doc, const std::string& label, Conten
     for (SceneObject* r : roots) world.discard_dormant(*r);
     return false;
   }
+  if (warn_unset_required) b.warn_unset_required();
   roots_out.insert(roots_out.end(), roots.begin(), roots.end());
   return true;
 }

@@ -57,9 +57,11 @@ bool is_safe_content_name(std::string_view name);
 std::shared_ptr<const nlohmann::json> parse_scene_text(std::string_view text, const std::string& label);
 
 // Builds the objects of a scene document dormant, with references resolved.
-// Returns false (having logged every error and removed what it built) on any error.
+// Returns false (having logged every error and removed what it built) on any error. A scene that
+// builds but leaves a field its class marks required without an object is kept, with a warning
+// for each such field unless `warn_unset_required` is false (the content checker reports them itself).
 bool build_scene(World& world, const nlohmann::json& doc, const std::string& label, ContentLibrary* library,
-                 std::vector<SceneObject*>& roots_out);
+                 std::vector<SceneObject*>& roots_out, bool warn_unset_required = true);
 
 // Builds a document into the world and awakens it at once (tests, tools).
 bool load_scene_text(World& world, std::string_view json_text, const std::string& label = "inline",

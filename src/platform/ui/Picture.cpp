@@ -30,7 +30,9 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -151,7 +153,95 @@ std::string too_large(std::uint64_t w, std::uint64_t h) {
   return "picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than allowed";
 }
 
+// What each new pixel along one side is made of: the old pixels it covers and
+// the share of it each one makes up (the shares of a new pixel add up to one).
+struct Coverage {
+  struct Share {
+    int from;
+    float weight;
+  };
+  std::vector<Share> shares;
+  std::vector<std::size_t> start;  // new pixel i is shares[start[i], start[i + 1])
+};
+
+Coverage coverage(int old_size, int new_size) {
+  Coverage c;
+  const double ratio = static_cast<double>(old_size) / new_size;
+  for (int i = 0; i < new_size; ++i) {
+    c.start.push_back(c.shares.size());
+    const double lo = i * ratio, hi = std::min<double>((i + 1) * ratio, old_size);
+    for (int j = static_cast<int>(lo); j < old_size && j < hi; ++j) {
+      const double part = std::min<double>(j + 1, hi) - std::max<double>(j, lo);
+      if (part > 1e-9) c.shares.push_back({j, static_cast<float>(part / ratio)});
+    }
+  }
+  c.start.push_back(c.shares.size());
+  return c;
+}
+
 }  // namespace
+
+std::pair<int, int> size_to_fit(int width, int height, int max_side) {
+  if (max_side < 1 || (width <= max_side && height <= max_side)) return {width, height};
+  const double scale = static_cast<double>(max_side) / std::max(width, height);
+  auto side = [&](int s) { return std::clamp(static_cast<int>(std::lround(s * scale)), 1, max_side); };
+  return {side(width), side(height)};
+}
+
+std::shared_ptr<const Picture> shrink_to_fit(std::shared_ptr<const Picture> picture, int max_side) {
+  if (!picture) return picture;
+  const int w = picture->width, h = picture->height;
+  const auto [nw, nh] = size_to_fit(w, h, max_side);
+  if (nw == w && nh == h) return picture;
+  const Coverage across = coverage(w, nw), down = coverage(h, nh);
+  const std::uint8_t* px = picture->rgba.data();
+  // One old row averaged across into new columns (colour times alpha, and alpha),
+  // kept while the next new row starts on the same old row.
+  std::vector<float> row(static_cast<std::size_t>(nw) * 4), sum(row.size());
+  int row_of = -1;
+  auto average_across = [&](int y) {
+    if (y == row_of) return;
+    row_of = y;
+    const std::uint8_t* old = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+    for (int x = 0; x < nw; ++x) {
+      float r = 0, g = 0, b = 0, a = 0;
+      for (std::size_t k = across.start[x]; k < across.start[x + 1]; ++k) {
+        const std::uint8_t* p = old + static_cast<std::size_t>(across.shares[k].from) * 4;
+        const float wa = across.shares[k].weight * p[3];
+        r += wa * p[0];
+        g += wa * p[1];
+        b += wa * p[2];
+        a += wa;
+      }
+      float* out = &row[static_cast<std::size_t>(x) * 4];
+      out[0] = r;
+      out[1] = g;
+      out[2] = b;
+      out[3] = a;
+    }
+  };
+  auto to_byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+  auto shrunk = std::make_shared<Picture>();
+  shrunk->width = nw;
+  shrunk->height = nh;
+  shrunk->rgba.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
+  for (int y = 0; y < nh; ++y) {
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    for (std::size_t k = down.start[y]; k < down.start[y + 1]; ++k) {
+      average_across(down.shares[k].from);
+      const float weight = down.shares[k].weight;
+      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight * row[i];
+    }
+    std::uint8_t* out = shrunk->rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(nw) * 4;
+    for (std::size_t x = 0; x < static_cast<std::size_t>(nw); ++x) {
+      const float* s = &sum[x * 4];
+      const float a = s[3];  // 0..255
+      for (int c = 0; c < 3; ++c) out[x * 4 + static_cast<std::size_t>(c)] = a > 0 ? to_byte(s[c] / a) : 0;
+      out[x * 4 + 3] = to_byte(a);
+    }
+  }
+  return shrunk;
+}
 
 // Read before the decoder is asked: it refuses some huge sizes as corrupt, and a
 // picture too large for us is to be reported as such.

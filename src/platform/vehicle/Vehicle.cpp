@@ -59,9 +59,17 @@ void VehicleController::reflect(Reflector<VehicleController>& r) {
       .field("max_steer_angle", &VehicleController::max_steer_angle)
       .field("wheelbase", &VehicleController::wheelbase)
       .field("steer_speed", &VehicleController::steer_speed)
-      .field("grip", &VehicleController::grip)
       .field("rolling_resistance", &VehicleController::rolling_resistance)
       .field("max_cornering", &VehicleController::max_cornering)
+      .field("track", &VehicleController::track)
+      .field("ground_clearance", &VehicleController::ground_clearance)
+      .field("suspension_rest", &VehicleController::suspension_rest)
+      .field("suspension_travel", &VehicleController::suspension_travel)
+      .field("suspension_stiffness", &VehicleController::suspension_stiffness)
+      .field("suspension_damping", &VehicleController::suspension_damping)
+      .field("grip", &VehicleController::grip)
+      .field("tyre_grip", &VehicleController::tyre_grip)
+      .field("roll_influence", &VehicleController::roll_influence)
       .field("wheels", &VehicleController::wheels)
       .field("steered_wheels", &VehicleController::steered_wheels)
       .field("wheel_radius", &VehicleController::wheel_radius);
@@ -73,28 +81,80 @@ float VehicleController::speed() const {
   return body ? dot(body->velocity(), transform().forward()) : 0.0f;
 }
 
+float VehicleController::wheel_roll() const {
+  if (!body_ || body_->wheel_count() == 0) return 0.0f;
+  return std::fmod(body_->wheel(0).rotation * kRadToDeg, 360.0f);
+}
+
 void VehicleController::on_enable() {
   body_ = object().get_component<RigidBody>();
   system_ = world().service<VehicleSystem>();
 }
 
+// The four wheels, placed about the chassis collider (see the note in the header).
+void VehicleController::mount_wheels() {
+  const Collider* chassis = nullptr;
+  for (const auto& comp : object().components())
+    if (const auto* c = dynamic_cast<const Collider*>(comp.get());
+        c && !c->is_trigger && c->shape == ColliderShape::Box) {
+      chassis = c;
+      break;
+    }
+  // Without one (a figure that only needs to be moved) the wheels sit about the object's origin.
+  Vec3 centre{}, size{2, 1.5f, 4};
+  if (chassis) {
+    centre = chassis->center;
+    size = chassis->size;
+  }
+  WheelTuning tuning;
+  tuning.rest_length = suspension_rest;
+  tuning.travel = suspension_travel;
+  tuning.stiffness = std::max(suspension_stiffness, 0.1f);
+  tuning.damping = suspension_damping;
+  tuning.grip = tyre_grip;
+  tuning.roll_influence = roll_influence;
+  constexpr float kWheels = 4.0f;
+  const float radius = std::max(wheel_radius, 0.05f);
+  const float sag = 9.81f / (kWheels * tuning.stiffness);  // how far the springs give under the vehicle at rest
+  const float hub = centre.y - size.y * 0.5f - ground_clearance + radius;
+  const float mount_y = hub + std::max(suspension_rest, 0.0f) - sag;
+  const float half_track = 0.5f * (track > 0 ? track : std::max(size.x - 0.4f, 0.5f));
+  const float half_base = 0.5f * std::max(wheelbase, 0.1f);
+  std::vector<WheelSpec> specs;
+  for (float z : {half_base, -half_base})
+    for (float x : {-half_track, half_track}) specs.push_back({{centre.x + x, mount_y, centre.z + z}, radius, z > 0});
+  body_->set_wheels(std::move(specs), tuning);
+}
+
 void VehicleController::on_start() {
-  if (!body_) log_error("VEHICLE", "VehicleController on '" + object().path() + "' needs a RigidBody on its object");
+  if (!body_) {
+    log_error("VEHICLE", "VehicleController on '" + object().path() + "' needs a RigidBody on its object");
+    return;
+  }
+  mount_wheels();
+  // Each wheel object follows the body's wheel nearest to it.
+  const Quat to_local = transform().rotation().inverse();
   wheel_poses_.clear();
   for (const auto* list : {&wheels, &steered_wheels})
     for (const ObjectRef& w : *list)
-      if (SceneObject* o = w.get())
-        wheel_poses_.push_back({w, o->transform().local_rotation(), list == &steered_wheels});
+      if (SceneObject* o = w.get()) {
+        const Vec3 at = to_local.rotate(o->transform().position() - transform().position());
+        const float sx = at.x < 0 ? -1.0f : 1.0f, sz = at.z < 0 ? -1.0f : 1.0f;
+        // Wheels are front left, front right, rear left, rear right.
+        const std::size_t nearest = (sz > 0 ? 0u : 2u) + (sx > 0 ? 1u : 0u);
+        wheel_poses_.push_back({w, o->transform().local_rotation(), list == &steered_wheels, nearest});
+      }
 }
 
 void VehicleController::on_update() {
-  if (wheel_poses_.empty()) return;
-  const float turned = speed() * time().delta / std::max(wheel_radius, 0.05f) * kRadToDeg;
-  roll_ = std::fmod(roll_ + turned, 360.0f);
-  const Quat roll = Quat::axis_angle({1, 0, 0}, roll_);
-  const Quat steer = Quat::axis_angle({0, 1, 0}, steer_ * max_steer_angle);
-  for (const Wheel& w : wheel_poses_)
-    if (SceneObject* o = w.object.get()) o->transform().set_local_rotation((w.steered ? steer * roll : roll) * w.rest);
+  if (wheel_poses_.empty() || !body_) return;
+  const Quat steer = Quat::axis_angle({0, 1, 0}, steer_angle_ * max_steer_angle);
+  for (const Wheel& w : wheel_poses_) {
+    SceneObject* o = w.object.get();
+    if (!o) continue;
+    const Quat roll = Quat::axis_angle({1, 0, 0}, body_->wheel(w.physics).rotation * kRadToDeg);
+    o->transform().set_local_rotation((w.steered ? steer * roll : roll) * w.rest);
+  }
 }
 
 float VehicleController::button(DrivingButtonKind kind) const { return system_ ? system_->button_value(kind) : 0.0f; }
@@ -114,45 +174,56 @@ void VehicleController::on_physics_step() {
   }
   throttle_ = throttle;
   steer_ = toward(steer_, steer_in, steer_speed * dt);
-  if (body_->frozen() || body_->is_kinematic) return;
+  throttle_ = 0;
+  if (body_->frozen() || body_->is_kinematic) {
+    steer_angle_ = steer_;
+    return;
+  }
 
-  const Transform& t = transform();
-  const Vec3 fwd = t.forward(), right = t.right(), up = t.up();
-  const Vec3 v = body_->velocity();
-  float vf = dot(v, fwd);
-  float vs = dot(v, right);
-  const Vec3 rest = v - fwd * vf - right * vs;  // along the vehicle's up: gravity and bumps
-
+  const float vf = speed();
   const float mass = std::max(body_->mass, 0.001f);
-  const float accel = motor_force / mass * dt;
-  const float decel = brake_force / mass * dt;
-  const float coast = rolling_resistance * dt;
+  // The engine's push at a speed, 0..1: full up to three quarters of the top speed, nothing at it.
+  auto engine = [](float v, float top) { return std::clamp(4.0f * (1.0f - v / std::max(top, 0.1f)), 0.0f, 1.0f); };
+  float push = 0, hold = 0;
   if (!player_control || (throttle > 0 && brake > 0)) {
-    vf = toward(vf, 0, decel * (player_control ? std::max(throttle, brake) : 1.0f));
+    hold = player_control ? std::max(throttle, brake) : 1.0f;
   } else if (throttle > 0) {
-    if (vf < -kStanding) vf = toward(vf, 0, decel * throttle);
-    else if (vf < max_speed) vf = std::min(max_speed, vf + accel * throttle);
-    else vf = toward(vf, max_speed, coast);
+    if (vf < -kStanding) hold = throttle;
+    else push = throttle * engine(vf, max_speed);
   } else if (brake > 0) {
-    if (vf > kStanding) vf = toward(vf, 0, decel * brake);
-    else if (vf > -max_reverse_speed) vf = std::max(-max_reverse_speed, vf - accel * brake);
-    else vf = toward(vf, -max_reverse_speed, coast);
-  } else {
-    vf = toward(vf, 0, coast);
+    if (vf > kStanding) hold = brake;
+    else push = -brake * engine(-vf, max_reverse_speed);
   }
+  throttle_ = std::fabs(push);
+  const float brake_newtons = hold > 0 ? hold * brake_force : rolling_resistance * mass;
+
+  // The steering narrows so that a turn pulls at most max_cornering: tan(angle) <= max_cornering * wheelbase / v².
+  const float full = std::clamp(max_steer_angle, 0.0f, 89.0f) * kDegToRad;
+  float lock = full;
+  if (float v2 = vf * vf; v2 > 1e-3f)
+    lock = std::min(full, std::atan(std::max(0.0f, max_cornering) * std::max(wheelbase, 0.1f) / v2));
+  const float angle = steer_ * lock;
+  steer_angle_ = full > 0 ? angle / full : 0.0f;
+  body_->drive_wheels(push * motor_force, brake_newtons, angle);
+
+  // The turn: the body yaws as a bicycle on its wheelbase would at this speed and steering, and the sideways
+  // speed is pulled towards that of a body turning about its rear axle (half a wheelbase behind the centre),
+  // so the vehicle answers its steering at once and its tail does not swing out. The springs, pitch, roll,
+  // engine and brakes stay with the wheels.
+  const Transform& t = transform();
+  const Vec3 right = t.right(), up = t.up();
+  const Vec3 v = body_->velocity();
+  const float vs = dot(v, right);
   const float base = std::max(wheelbase, 0.1f);
-  float yaw_rate = vf * std::tan(steer_ * max_steer_angle * kDegToRad) / base;
-  if (float pace = std::fabs(vf); pace > 0.1f) {
-    float limit = std::max(0.0f, max_cornering) / pace;
-    yaw_rate = std::clamp(yaw_rate, -limit, limit);
-  }
-  // The tyres pull the sideways speed towards that of a body turning about its rear
-  // axle (half a wheelbase behind the body's centre), so the tail does not swing out.
+  const float yaw_rate = vf * std::tan(angle) / base;
   const float side_target = yaw_rate * base * 0.5f;
-  vs = side_target + (vs - side_target) / (1.0f + std::max(0.0f, grip) * dt);
+  const float side = side_target + (vs - side_target) / (1.0f + std::max(0.0f, grip) * dt);
   const Vec3 w = body_->angular_velocity();
-  body_->set_velocity(fwd * vf + right * vs + rest);
-  body_->set_angular_velocity(w - up * dot(w, up) + up * yaw_rate);
+  const float yaw_now = dot(w, up);
+  // A vehicle at rest is left alone, so it may sleep.
+  if (std::fabs(side - vs) < 1e-4f && std::fabs(yaw_rate - yaw_now) < 1e-4f) return;
+  body_->set_velocity(v + right * (side - vs));
+  body_->set_angular_velocity(w + up * (yaw_rate - yaw_now));
 }
 
 // ---- FollowCamera ----

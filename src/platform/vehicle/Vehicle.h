@@ -43,18 +43,22 @@ class DrivingButton : public Behaviour {
 
 // Drives the body of its object from the driving buttons (and a game controller, see
 // VehicleSystem::button_value) while player control is on.
-// NOTE: the drive model (a kinematic bicycle on the dynamic body) sets the body's
-// velocity every physics step: forward speed from throttle, brakes and rolling
-// resistance, sideways speed taken away by the tyres' grip, yaw from the steering
-// angle and the wheelbase (no sharper than max_cornering allows at the speed);
-// gravity and collisions act as usual. It assumes its
-// wheels are on the ground. Accelerate moves forward (and brakes while rolling
-// back); Brake brakes while rolling forward and reverses from a standstill. Without
-// player control the vehicle brakes to a stop. A frozen or kinematic body is not
-// driven. Give the chassis collider a low friction so the ground does not brake it
-// a second time. A trailer is a body of its own joined to the vehicle by a
-// ConfigurableJoint (angular_y_motion Free, anchored at the hitch) whose collider
-// grips sideways and rolls forward (anisotropic_friction [1, 1, 0.02]).
+// NOTE: the body rides on four wheels cast as rays to the ground (see RigidBody::set_wheels), two axles
+// `wheelbase` apart about the chassis collider's centre, `track` apart side to side (0: the chassis collider's
+// width less 0.4 m), placed so that at rest the chassis collider's bottom rides `ground_clearance` above flat
+// ground. The chassis collider is the first solid box collider on the object (without one, a 2 x 1.5 x 4 m box
+// about the origin). All four wheels drive; the front ones steer. The engine pushes through the tyres with
+// motor_force up to three quarters of the top speed and less and less above, nothing at max_speed
+// (max_reverse_speed backwards); the brakes hold with brake_force; neither pedal leaves rolling_resistance.
+// The steering narrows with speed so that a turn pulls no more than max_cornering sideways. The turn itself is
+// a bicycle's: each step the body yaws at speed * tan(angle) / wheelbase, and its sideways speed is pulled
+// (grip per second) to that of a body turning about its rear axle, so the turning circle and the
+// answer to the steering are those of a planned path; springs, pitch, roll, engine and brakes are the wheels'.
+// Accelerate moves forward (and brakes while rolling back); Brake brakes while rolling forward and reverses
+// from a standstill. Without player control the vehicle brakes to a stop. A frozen or kinematic body is not
+// driven. Give the chassis collider a low friction: the tyres grip, the chassis only stops against what it
+// meets. A trailer is a body of its own joined to the vehicle by a ConfigurableJoint (angular_y_motion Free,
+// anchored at the hitch) whose collider grips sideways and rolls forward (anisotropic_friction [1, 1, 0.02]).
 class VehicleController : public Behaviour {
   FURROW_BEHAVIOUR(VehicleController)
 
@@ -67,11 +71,21 @@ class VehicleController : public Behaviour {
   float max_steer_angle = 35.0f;  // degrees
   float wheelbase = 2.6f;
   float steer_speed = 3.0f;         // how fast the wheels turn to the wanted angle, full locks per second
-  float grip = 10.0f;               // sideways slip removed, per second
   float rolling_resistance = 0.5f;  // m/s² of slowing with neither pedal
   float max_cornering = 6.0f;       // m/s² of sideways pull at most: fast vehicles turn wider
+  // The wheels and their springs (see WheelTuning).
+  float track = 0.0f;  // metres between the left and right wheels; 0: from the chassis collider
+  float ground_clearance = 0.05f;
+  float suspension_rest = 0.4f;
+  float suspension_travel = 0.25f;
+  float suspension_stiffness = 30.0f;
+  float suspension_damping = 0.5f;
+  float tyre_grip = 3.0f;  // the tyres' most pull, as a share of the load on them
+  float roll_influence = 0.2f;
+  float grip = 10.0f;  // sideways slip taken away in a turn, per second
 
-  // The wheels' objects: `wheels` turn with the distance rolled, `steered_wheels` also turn with the steering.
+  // The wheels' objects: each follows the body's wheel nearest to it (by the side and end of the vehicle it is
+  // on): `wheels` turn with the distance that wheel rolled, `steered_wheels` also with the front wheels' angle.
   // NOTE: a wheel turns about its parent's x axis (the axle) and, when steered, about its parent's y axis, from
   // the pose it has when the vehicle starts: give the wheels a parent that is aligned with the vehicle.
   std::vector<ObjectRef> wheels;
@@ -83,10 +97,10 @@ class VehicleController : public Behaviour {
   static inline float wheel = 0.0f;
 
   void set_player_control(bool on) { player_control = on; }
-  float speed() const;                          // signed forward speed, m/s
-  float steering() const { return steer_; }     // the wheels' angle now, -1..1 of max_steer_angle
-  float throttle() const { return throttle_; }  // the accelerator as of the last physics step, 0..1
-  float wheel_roll() const { return roll_; }    // how far the wheels have turned, degrees (within one turn)
+  float speed() const;                             // signed forward speed, m/s
+  float steering() const { return steer_angle_; }  // the front wheels' angle now, -1..1 of max_steer_angle
+  float throttle() const { return throttle_; }     // how hard the engine pushes now, 0..1 of motor_force
+  float wheel_roll() const;                        // how far the first wheel has turned, degrees (within one turn)
 
  protected:
   void on_enable() override;
@@ -96,17 +110,19 @@ class VehicleController : public Behaviour {
 
  private:
   float button(DrivingButtonKind kind) const;
+  void mount_wheels();
   RigidBody* body_ = nullptr;
   VehicleSystem* system_ = nullptr;
-  float steer_ = 0.0f;
+  float steer_ = 0.0f;        // the steering asked for, -1..1
+  float steer_angle_ = 0.0f;  // the steering given, narrowed with speed
   float throttle_ = 0.0f;
   struct Wheel {
     ObjectRef object;
     Quat rest;
     bool steered;
+    std::size_t physics;  // the body's wheel it follows
   };
   std::vector<Wheel> wheel_poses_;
-  float roll_ = 0.0f;
 };
 
 // Follows one target transform from behind and above.

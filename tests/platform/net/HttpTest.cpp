@@ -111,11 +111,42 @@ TEST_F(HttpTest, APictureIsDecodedOnTheWorkerAndAFrameOnlyHandsItOver) {
   std::shared_ptr<Download> d = fetch(server.url("/big.png"), Body::Picture);
   std::shared_ptr<const Picture> p = d->picture();
   ASSERT_TRUE(p) << d->error();
-  EXPECT_EQ(p->width, 1024);
-  EXPECT_EQ(p->height, 512);
+  EXPECT_EQ(p->width, 512) << "scaled down to the largest widget, on the worker too";
+  EXPECT_EQ(p->height, 256);
   EXPECT_EQ(pictures_decoded_on_this_thread(), decoded_before) << "no frame decoded it";
   EXPECT_TRUE(d->text().empty()) << "the encoded body is not kept beside the picture";
-  EXPECT_EQ(f.net().picture_bytes_held(), 1024u * 512u * 4u);
+  EXPECT_EQ(f.net().picture_bytes_held(), 512u * 256u * 4u);
+}
+
+// A picture larger than any widget shows it arrives scaled down, looking as it did, and
+// the budget counts the bytes kept: pictures whose own size would overrun it all fit.
+TEST_F(HttpTest, APictureLargerThanTheBoundArrivesScaledDownAndTheBudgetCountsWhatIsKept) {
+  f.net().limits().max_picture_side = 64;
+  const std::size_t kept_bytes = 64 * 32 * 4;  // each 256x128 picture would take 16 times as much
+  f.net().limits().max_picture_bytes_held = 3 * kept_bytes;
+  const std::vector<std::uint8_t> px = testing::checker_and_green(256, 128);
+  for (const char* path : {"/1.png", "/2.png", "/3.png", "/4.png"})
+    server.serve(path, testing::png_of(256, 128, px), "image/png");
+
+  std::vector<std::shared_ptr<Download>> held;
+  for (const char* path : {"/1.png", "/2.png", "/3.png"}) {
+    SCOPED_TRACE(path);
+    held.push_back(fetch(server.url(path), Body::Picture));
+    std::shared_ptr<const Picture> p = held.back()->picture();
+    ASSERT_TRUE(p) << held.back()->error();
+    EXPECT_EQ(p->width, 64);
+    EXPECT_EQ(p->height, 32);
+    const auto before = testing::mean_colour(px, 256, 0, 256), after = testing::mean_colour(p->rgba, 64, 0, 64);
+    for (std::size_t c = 0; c < 4; ++c) EXPECT_NEAR(after[c], before[c], 1.5) << "channel " << c;
+  }
+  EXPECT_EQ(f.net().picture_bytes_held(), 3 * kept_bytes);
+
+  std::shared_ptr<Download> fourth = fetch(server.url("/4.png"), Body::Picture);
+  EXPECT_EQ(fourth->picture(), nullptr);
+  EXPECT_TRUE(f.log().contains_text("the pictures held take " + std::to_string(3 * kept_bytes) + " bytes of the " +
+                                    std::to_string(3 * kept_bytes) +
+                                    " bytes allowed in all, and this 256x128 one, kept at 64x32, needs " +
+                                    std::to_string(kept_bytes) + " bytes more"));
 }
 
 TEST_F(HttpTest, PicturesHeldShareOneBudgetAndAPicturePastItIsRefusedWithWhy) {

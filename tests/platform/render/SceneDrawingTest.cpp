@@ -155,6 +155,37 @@ TEST_F(WindowTest, AnUnchangedTextIsLaidOutOnceAndAgainOnlyWhenItChanges) {
   if (!HasFailure()) fs::remove(shot);
 }
 
+// A promotion shows a new picture at every pick: the textures of those let go do not pile up.
+TEST_F(WindowTest, TheTexturesOfPicturesLetGoAreDeleted) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "components": [{"class": "Camera"}]},
+    {"name": "Panel", "components": [{"class": "Canvas"}], "children": [
+      {"name": "Pic", "components": [{"class": "RectLayout", "size": [64, 64, 0]}, {"class": "RawImage"}]}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 200, why)) << why;
+  auto picture = [] {
+    auto p = std::make_shared<Picture>();
+    p->width = p->height = 4;
+    p->rgba.assign(4 * 4 * 4, 200);
+    return std::shared_ptr<const Picture>(std::move(p));
+  };
+  RawImage& image = f.get<RawImage>("Panel/Pic");
+  std::vector<std::shared_ptr<const Picture>> shown;  // held, so that no two share an address
+  for (int i = 0; i < 5; ++i) {
+    shown.push_back(picture());
+    image.set_picture(shown.back());
+    f.step();
+  }
+  EXPECT_EQ(win.ui().textures_held(), 5u);
+  image.set_picture(picture());
+  shown.clear();
+  f.step();
+  EXPECT_EQ(win.ui().textures_held(), 1u) << "only the picture still shown keeps a texture";
+}
+
 TEST_F(WindowTest, TheDriversRightIsTheScreensRight) {
   SceneFixture f;
   f.load(R"({"objects": [

@@ -74,8 +74,37 @@ void Farm::reflect(Reflector<Farm>& r) {
 }
 FURROW_IMPLEMENT(Farm)
 
+// A yard whose code uses its references without testing them; `use` says which one it uses.
+class Yard : public Behaviour {
+  FURROW_BEHAVIOUR(Yard)
+ public:
+  std::string use;
+  bool empty_gate = false;  // the code empties the gate before using it
+  ObjectRef gate;
+  std::vector<ObjectRef> pens;
+  Ref<Button> bell;
+  Plot plot;
+  void on_update() override {
+    if (empty_gate) gate = ObjectRef();
+    if (use == "gate") gate->set_active(false);
+    if (use == "pens") pens.back()->set_active(false);
+    if (use == "bell") bell->set_enabled(false);
+    if (use == "plot") plot.marker->set_active(false);
+  }
+};
+void Yard::reflect(Reflector<Yard>& r) {
+  r.field("use", &Yard::use)
+      .field("empty_gate", &Yard::empty_gate)
+      .field("gate", &Yard::gate, Required)
+      .field("pens", &Yard::pens)
+      .field("bell", &Yard::bell)
+      .field("plot", &Yard::plot);
+}
+FURROW_IMPLEMENT(Yard)
+
 [[maybe_unused]] const bool registered = [] {
   types().add(Farm::static_type());
+  types().add(Yard::static_type());
   return true;
 }();
 
@@ -184,6 +213,53 @@ TEST(SceneFile, ErrorsNameFileObjectFieldAndReason) {
     EXPECT_TRUE(f.log().contains_text(c.message))
         << "want: " << c.message << "\ngot: " << (f.log().lines().empty() ? "" : f.log().lines().front());
     EXPECT_TRUE(f.world().roots().empty()) << "nothing of a broken scene stays";
+  }
+}
+
+// Whether the scene left a reference out, wrote null, or the code emptied it, using it names the field.
+TEST(SceneFile, UsingAReferenceThatHoldsNothingNamesItsField) {
+  struct Case {
+    const char* yard;  // the Yard component's fields
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"("use": "gate")", "field 'gate' has no object"},
+      {R"("use": "gate", "gate": null)", "field 'gate' has no object"},
+      {R"("use": "gate", "gate": "Yard", "empty_gate": true)", "field 'gate' has no object"},
+      {R"("use": "pens", "gate": "Yard", "pens": ["Yard", null])", "field 'pens' has no object"},
+      {R"("use": "bell", "gate": "Yard")", "field 'bell' has no component"},
+      {R"("use": "plot", "gate": "Yard")", "field 'plot' has no object"},
+      {R"("use": "plot", "gate": "Yard", "plot": {"time": 3})", "field 'plot' has no object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yard);
+    SceneFixture f;
+    f.load(std::string(R"({"objects": [{"name": "Yard", "components": [{"class": "Yard", )") + c.yard + "}]}]}");
+    f.step(1);
+    EXPECT_TRUE(f.log().contains(std::string("GAME: Yard on 'Yard' on_update: ") + c.logged))
+        << (f.log().lines().empty() ? "" : f.log().lines().back());
+  }
+}
+
+// A field the class marks required and the scene leaves without an object loads with a warning
+// that names it; play goes on.
+TEST(SceneFile, ARequiredFieldWithoutAnObjectIsWarnedAboutAtLoad) {
+  struct Case {
+    const char* yard;
+    const char* warning;  // or nullptr
+  };
+  const Case cases[] = {
+      {R"("use": "")", "SCENE: warning: [inline] /Yard Yard.gate: is not set, and its class needs it"},
+      {R"("gate": null)", "SCENE: warning: [inline] /Yard Yard.gate: is not set, and its class needs it"},
+      {R"("gate": "Yard")", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yard);
+    SceneFixture f;
+    EXPECT_TRUE(f.try_load(std::string(R"({"objects": [{"name": "Yard", "components": [{"class": "Yard", )") + c.yard +
+                           "}]}]}"));
+    if (c.warning) EXPECT_EQ(f.log().count(c.warning), 1);
+    else EXPECT_FALSE(f.log().contains_text("warning")) << f.log().lines().front();
   }
 }
 

@@ -1,6 +1,9 @@
-// Decoding downloaded pictures: what the decoder itself would mishandle is refused first.
+// Decoding downloaded pictures: what the decoder itself would mishandle is refused first;
+// pictures larger than they are shown are scaled down by area averaging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -115,6 +118,90 @@ TEST(Picture, TheFuzzFoundOversizedTablesAreRefused) {
     std::string why;
     EXPECT_EQ(decode(bytes, why), nullptr);
     EXPECT_NE(why.find("Huffman table"), std::string::npos) << why;
+  }
+}
+
+std::shared_ptr<const Picture> picture_of(int w, int h, std::vector<std::uint8_t> rgba) {
+  auto p = std::make_shared<Picture>();
+  p->width = w;
+  p->height = h;
+  p->rgba = std::move(rgba);
+  return p;
+}
+
+// Pictures are scaled down to fit a square bound, keeping their shape; those that fit stay as they are.
+TEST(Picture, APictureLargerThanTheBoundIsScaledToFitKeepingItsShape) {
+  struct Case {
+    int w, h, side, want_w, want_h;
+  };
+  for (const Case& c :
+       {Case{256, 256, 64, 64, 64}, Case{256, 128, 64, 64, 32}, Case{100, 300, 64, 21, 64}, Case{65, 64, 64, 64, 63},
+        Case{500, 3, 64, 64, 1}, Case{64, 64, 64, 64, 64}, Case{30, 4, 64, 30, 4}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " within " + std::to_string(c.side));
+    auto original = picture_of(c.w, c.h, testing::checker_and_green(c.w, c.h));
+    std::shared_ptr<const Picture> kept = shrink_to_fit(original, c.side);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->width, c.want_w);
+    EXPECT_EQ(kept->height, c.want_h);
+    EXPECT_EQ(kept->rgba.size(), static_cast<std::size_t>(c.want_w) * static_cast<std::size_t>(c.want_h) * 4);
+    EXPECT_EQ(kept == original, c.w <= c.side && c.h <= c.side) << "a picture that fits is not copied";
+  }
+}
+
+// Every new pixel is the mean of what it covers: the halves keep their colours, and
+// the fine checkerboard becomes its mean (a nearest-pixel pick would keep one of its colours).
+TEST(Picture, AScaledDownPictureLooksTheSameAtAGlance) {
+  struct Case {
+    int w, h;
+    double max_pixel_error;  // of a pixel of the checkerboard's half from purple; < 0: not checked
+  };
+  constexpr int kSide = 128;
+  for (const Case& c : {Case{512, 256, 1.0}, Case{375, 250, 16.0}, Case{150, 75, -1}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const std::vector<std::uint8_t> px = testing::checker_and_green(c.w, c.h);
+    std::shared_ptr<const Picture> kept = shrink_to_fit(picture_of(c.w, c.h, px), kSide);
+    ASSERT_TRUE(kept);
+    ASSERT_LT(kept->width, c.w);
+    const int kw = kept->width;
+    const std::pair<int, int> halves[][2] = {
+        {{0, c.w}, {0, kw}}, {{0, c.w / 2}, {0, kw / 2}}, {{c.w / 2, c.w}, {kw / 2, kw}}};
+    for (const auto& [was, now] : halves) {
+      const auto before = testing::mean_colour(px, c.w, was.first, was.second);
+      const auto after = testing::mean_colour(kept->rgba, kw, now.first, now.second);
+      for (std::size_t ch = 0; ch < 4; ++ch)
+        EXPECT_NEAR(after[ch], before[ch], 1.5)
+            << "channel " << ch << " of columns " << now.first << ".." << now.second;
+    }
+    if (c.max_pixel_error < 0) continue;
+    const double purple[3] = {127.5, 0, 127.5};
+    auto at = [&](int x, int y, std::size_t ch) {
+      return kept
+          ->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(kw) + static_cast<std::size_t>(x)) * 4 + ch];
+    };
+    double worst = 0;
+    for (int y = 1; y + 1 < kept->height; ++y)
+      for (int x = 1; x + 1 < kw / 2; ++x)
+        for (std::size_t ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(at(x, y, ch) - purple[ch]));
+    EXPECT_LE(worst, c.max_pixel_error);
+  }
+}
+
+// Colour is averaged by alpha: transparent pixels, whatever colour they carry, do not tint the opaque ones.
+TEST(Picture, TransparentPixelsDoNotTintTheirNeighboursWhenScaledDown) {
+  std::vector<std::uint8_t> px;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      px.insert(px.end(), x % 2 ? std::initializer_list<std::uint8_t>{255, 0, 0, 255}
+                                : std::initializer_list<std::uint8_t>{255, 255, 255, 0});
+  std::shared_ptr<const Picture> kept = shrink_to_fit(picture_of(64, 64, px), 16);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->width, 16);
+  for (std::size_t i = 0; i < kept->rgba.size(); i += 4) {
+    SCOPED_TRACE("pixel " + std::to_string(i / 4));
+    EXPECT_EQ(kept->rgba[i], 255);
+    EXPECT_EQ(kept->rgba[i + 1], 0);
+    EXPECT_EQ(kept->rgba[i + 2], 0);
+    EXPECT_EQ(kept->rgba[i + 3], 128);  // half covered
   }
 }
 

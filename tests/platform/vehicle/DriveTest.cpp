@@ -276,7 +276,13 @@ TEST(VehicleDrive, TheWheelsTurnWithTheDistanceRolledAndTheFrontOnesWithTheSteer
   // The wheels follow the speed frame by frame, the position is stepped: within a physics step's travel.
   const float expected = std::remainder(distance / 0.6f * kRadToDeg, 360.0f);
   EXPECT_NEAR(std::remainder(roll_of("Rear") - expected, 360.0f), 0.0f, 10.0f);
-  EXPECT_NEAR(roll_of("Front"), roll_of("Rear"), 0.01f);
+  // Each wheel rolls over its own bit of ground: as the body pitches under the engine the axles part by a hair.
+  EXPECT_NEAR(roll_of("Front"), roll_of("Rear"), 0.5f);
+  // Each wheel object shows its own physics wheel: the rear one at x = 1 is the rear right wheel, the front the
+  // front right.
+  const RigidBody& body = f.get<RigidBody>("Tractor");
+  EXPECT_NEAR(std::remainder(roll_of("Rear") - body.wheel(3).rotation * kRadToDeg, 360.0f), 0.0f, 0.01f);
+  EXPECT_NEAR(std::remainder(roll_of("Front") - body.wheel(1).rotation * kRadToDeg, 360.0f), 0.0f, 0.01f);
   EXPECT_NEAR(axle_of("Front").z, 0.0f, 1e-3f) << "straight ahead";
 
   hold(f, "Right");
