@@ -44,7 +44,7 @@ struct SceneLook : ::testing::Test {
   }
 };
 
-// Where a point of the world lands in a picture of the camera `cam_path` sees.
+// Where a point of the world lands in the picture a camera takes.
 struct Projector {
   Mat4 view_proj;
   int width, height;
