@@ -109,14 +109,15 @@ void LadderAutoplay(benchmark::State& state) {
 }
 BENCHMARK(LadderAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void DrawnFrameOfLevel0(benchmark::State& state) {
+// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen.
+void DrawnFrameOfLevel(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
   auto host = make_host();
-  host->prefs().set_int("SM", 0);
+  host->prefs().set_int("SM", static_cast<int>(state.range(0)));
   host->load("gameplay");
   furrow::GameWindow window;
   std::string why;
@@ -128,7 +129,7 @@ void DrawnFrameOfLevel0(benchmark::State& state) {
   for (auto _ : state) host->step();  // logic, physics and drawing; vsync is off under Xvfb
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(DrawnFrameOfLevel0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawnFrameOfLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

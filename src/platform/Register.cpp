@@ -4,7 +4,10 @@
 #include "platform/minimap/Minimap.h"
 #include "platform/nav/PathFollower.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/FieldWork.h"
+#include "platform/render/Particles.h"
 #include "platform/render/Renderers.h"
+#include "platform/render/WheelSpin.h"
 #include "platform/scene/SceneLink.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
@@ -28,6 +31,8 @@ void register_platform_types() {
            &ConfigurableJoint::static_type(),
            &MeshRenderer::static_type(),
            &SkinnedMeshRenderer::static_type(),
+           &ParticleEmitter::static_type(),
+           &FieldWork::static_type(),
            &Camera::static_type(),
            &Animator::static_type(),
            &MinimapController::static_type(),
@@ -35,6 +40,7 @@ void register_platform_types() {
            &PathFollower::static_type(),
            &DrivingButton::static_type(),
            &VehicleController::static_type(),
+           &WheelSpin::static_type(),
            &FollowCamera::static_type(),
            &EngineSound::static_type(),
            &AudioSource::static_type(),

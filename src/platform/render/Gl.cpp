@@ -10,6 +10,7 @@ bool load_gl(void* (*lookup)(const char* name), std::string& why) {
     return false;                               \
   }
   FURROW_GL_FUNCTIONS(FURROW_GL_LOAD)
+  FURROW_GL_SCENE_FUNCTIONS(FURROW_GL_LOAD)
 #undef FURROW_GL_LOAD
   return true;
 }

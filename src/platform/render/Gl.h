@@ -60,11 +60,32 @@
   X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC)         \
   X(glViewport, PFNGLVIEWPORTPROC)
 
+// Further entry points of the 3D scene (shadow map, indexed models, mipmaps); all in OpenGL ES 3.0 too.
+#define FURROW_GL_SCENE_FUNCTIONS(X)                               \
+  X(glBlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)                   \
+  X(glCullFace, PFNGLCULLFACEPROC)                                 \
+  X(glDepthFunc, PFNGLDEPTHFUNCPROC)                               \
+  X(glDepthMask, PFNGLDEPTHMASKPROC)                               \
+  X(glDisableVertexAttribArray, PFNGLDISABLEVERTEXATTRIBARRAYPROC) \
+  X(glDrawBuffers, PFNGLDRAWBUFFERSPROC)                           \
+  X(glDrawElements, PFNGLDRAWELEMENTSPROC)                         \
+  X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)         \
+  X(glGenerateMipmap, PFNGLGENERATEMIPMAPPROC)                     \
+  X(glGetIntegerv, PFNGLGETINTEGERVPROC)                           \
+  X(glPolygonOffset, PFNGLPOLYGONOFFSETPROC)                       \
+  X(glReadBuffer, PFNGLREADBUFFERPROC)                             \
+  X(glUniform1f, PFNGLUNIFORM1FPROC)                               \
+  X(glUniform1i, PFNGLUNIFORM1IPROC)                               \
+  X(glUniform2f, PFNGLUNIFORM2FPROC)                               \
+  X(glUniformMatrix3fv, PFNGLUNIFORMMATRIX3FVPROC)                 \
+  X(glVertexAttrib2f, PFNGLVERTEXATTRIB2FPROC)
+
 namespace furrow {
 
 // NOLINTBEGIN(readability-identifier-naming): OpenGL's own names
 #define FURROW_GL_DECLARE(name, type) inline type name = nullptr;
 FURROW_GL_FUNCTIONS(FURROW_GL_DECLARE)
+FURROW_GL_SCENE_FUNCTIONS(FURROW_GL_DECLARE)
 #undef FURROW_GL_DECLARE
 // NOLINTEND(readability-identifier-naming)
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/render/Model.h"
 #include "platform/render/RenderCodecs.h"
 
 namespace furrow {
@@ -52,7 +53,25 @@ static void reflect_look(Reflector<T>& r) {
       .field("size", &T::size)
       .field("offset", &T::offset)
       .field("colour", &T::colour)
-      .field("texture", &T::texture);
+      .field("texture", &T::texture)
+      .field("model", &T::model)
+      .field("paint", &T::paint);
+}
+
+void Renderer::on_create() {
+  if (model.empty()) return;
+  model_data_ = load_model(model);
+  if (!model_data_) return;
+  nodes_.clear();
+  nodes_.reserve(model_data_->nodes.size());
+  for (const ModelNode& n : model_data_->nodes) {
+    SceneObject* parent = n.parent < 0 ? &object() : nodes_[static_cast<std::size_t>(n.parent)].get();
+    SceneObject& o = world().create_object(n.name, parent);
+    o.transform().set_local_position(n.position);
+    o.transform().set_local_rotation(n.rotation);
+    o.transform().set_local_scale(n.scale);
+    nodes_.emplace_back(&o);
+  }
 }
 
 void MeshRenderer::reflect(Reflector<MeshRenderer>& r) { reflect_look(r); }

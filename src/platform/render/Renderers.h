@@ -2,7 +2,9 @@
 // Headless runs keep the flags and the look; the windowed game draws them.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
@@ -16,14 +18,34 @@ struct Colour {
   bool operator==(const Colour&) const = default;
 };
 
-// The look shared by both renderers.
+struct ModelData;
+
+// The look shared by both renderers: a built-in shape, or a model file.
+// NOTE: a model's node tree becomes child objects (named as in the file) when the
+// renderer's object first becomes active, so that behaviours can turn wheels and
+// switch doors; the renderer draws each node's mesh where its object stands, and
+// switching the renderer off hides the whole model.
 class Renderer : public Behaviour {
  public:
   MeshKind mesh = MeshKind::Box;
   Vec3 size{1, 1, 1};  // local size of the shape before the object's scale
   Vec3 offset{};
   Colour colour;
-  std::string texture;  // a picture in content/, or empty
+  std::string texture;       // a picture in content/, or empty
+  std::string model;         // a .glb file in content/ ("models/tractor.glb"); when set, drawn instead of the shape
+  Colour paint{1, 1, 1, 0};  // with alpha above 0: replaces the colour of the model's "Paint" material
+
+  // The model read for `model`, once the object has been active (null before, or when it can't be read).
+  const std::shared_ptr<const ModelData>& model_data() const { return model_data_; }
+  // The node objects, one per node of the model (empty handles for nodes since let go).
+  const std::vector<ObjectRef>& model_nodes() const { return nodes_; }
+
+ protected:
+  void on_create() override;
+
+ private:
+  std::shared_ptr<const ModelData> model_data_;
+  std::vector<ObjectRef> nodes_;
 };
 
 class MeshRenderer : public Renderer {

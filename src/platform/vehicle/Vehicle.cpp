@@ -233,7 +233,11 @@ void FollowCamera::reflect(Reflector<FollowCamera>& r) {
       .field("distance", &FollowCamera::distance)
       .field("height", &FollowCamera::height)
       .field("look_height", &FollowCamera::look_height)
-      .field("smoothing", &FollowCamera::smoothing);
+      .field("smoothing", &FollowCamera::smoothing)
+      .field("turn_smoothing", &FollowCamera::turn_smoothing)
+      .field("look_ahead", &FollowCamera::look_ahead)
+      .field("hitched_distance", &FollowCamera::hitched_distance)
+      .field("hitched_height", &FollowCamera::hitched_height);
 }
 FURROW_IMPLEMENT(FollowCamera)
 
@@ -245,6 +249,19 @@ void FollowCamera::on_disable() {
   if (VehicleSystem* s = world().service<VehicleSystem>()) s->remove_camera(*this);
 }
 
+namespace {
+
+// Whether a target tows something: a child with a joint or a body of its own.
+bool tows(const SceneObject& t) {
+  for (int i = 0; i < t.child_count(); ++i) {
+    const SceneObject& c = *t.child(i);
+    if (c.active_in_hierarchy() && (c.get_component<ConfigurableJoint>() || c.get_component<RigidBody>())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void FollowCamera::follow(float dt) {
   SceneObject* t = target.get();
   if (!t) return;
@@ -254,12 +271,18 @@ void FollowCamera::follow(float dt) {
   Vec3 fwd = tt.forward();
   fwd.y = 0;
   fwd = fwd.length() > 1e-4f ? fwd.normalized() : Vec3{0, 0, 1};
-  Vec3 want = tt.position() - fwd * distance + Vec3{0, height, 0};
-  Transform& me = transform();
   float k = fresh || smoothing <= 0 ? 1.0f : std::min(1.0f, smoothing * dt);
+  float kt = fresh || turn_smoothing <= 0 ? 1.0f : std::min(1.0f, turn_smoothing * dt);
+  Vec3 h = heading_ + (fwd - heading_) * kt;
+  heading_ = h.length() > 1e-4f ? h.normalized() : fwd;
+  float towing = tows(*t) ? 1.0f : 0.0f;
+  hitched_ = fresh ? towing : hitched_ + (towing - hitched_) * std::min(1.0f, dt);
+  Vec3 want = tt.position() - heading_ * (distance + hitched_distance * hitched_) +
+              Vec3{0, height + hitched_height * hitched_, 0};
+  Transform& me = transform();
   Vec3 pos = me.position() + (want - me.position()) * k;
   me.set_position(pos);
-  Vec3 look = tt.position() + Vec3{0, look_height, 0} - pos;
+  Vec3 look = tt.position() + fwd * look_ahead + Vec3{0, look_height, 0} - pos;
   if (look.length() > 1e-4f) {
     float yaw = std::atan2(look.x, look.z) * kRadToDeg;
     float pitch = -std::atan2(look.y, std::sqrt(look.x * look.x + look.z * look.z)) * kRadToDeg;

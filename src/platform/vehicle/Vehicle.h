@@ -126,6 +126,13 @@ class VehicleController : public Behaviour {
 };
 
 // Follows one target transform from behind and above.
+// NOTE: the camera's place behind the target follows a heading that turns
+// towards the target's own at `turn_smoothing` per second, so a sharp turn swings
+// the camera round instead of flicking it; it looks `look_ahead` metres in front of
+// the target, which in a turn is a little into the turn. While the target tows
+// something (a child of it with a joint or a body of its own: a trailer, an
+// implement), the camera stands `hitched_distance` further back and `hitched_height`
+// higher, so what is towed stays in view.
 class FollowCamera : public Behaviour {
   FURROW_BEHAVIOUR(FollowCamera)
 
@@ -134,7 +141,11 @@ class FollowCamera : public Behaviour {
   float distance = 9.0f;
   float height = 4.0f;
   float look_height = 1.0f;
-  float smoothing = 6.0f;  // per second; 0 snaps
+  float smoothing = 6.0f;       // per second; 0 snaps
+  float turn_smoothing = 3.0f;  // per second, for the heading; 0 snaps
+  float look_ahead = 3.0f;      // metres
+  float hitched_distance = 5.0f;
+  float hitched_height = 2.0f;
 
   void set_target(SceneObject* t) { target = ObjectRef(t); }
   // Moves the camera; the follow-camera system calls it after tweens each frame.
@@ -147,6 +158,8 @@ class FollowCamera : public Behaviour {
 
  private:
   ObjectId followed_{};
+  Vec3 heading_{0, 0, 1};
+  float hitched_ = 0;  // 0..1, eased towards whether the target tows something
 };
 
 class VehicleSystem final : public FrameSystem {

@@ -295,3 +295,77 @@ TEST(VehicleDrive, TheWheelsTurnWithTheDistanceRolledAndTheFrontOnesWithTheSteer
 
 }  // namespace
 }  // namespace furrow::testing
+
+namespace furrow {
+namespace {
+
+// A target that the test moves by hand, and a follow camera behind it.
+constexpr const char* kCameraYard = R"({"objects": [
+  {"name": "Target", "position": [0, 0, 0]},
+  {"name": "Cam", "components": [{"class": "FollowCamera", "target": "Target"}]}]})";
+
+// Degrees between where the camera looks and the flat direction `d`.
+float degrees_off(const Transform& cam, Vec3 d) {
+  Vec3 f = cam.forward();
+  f.y = 0, d.y = 0;
+  return std::acos(std::clamp(dot(f.normalized(), d.normalized()), -1.0f, 1.0f)) * kRadToDeg;
+}
+
+TEST(FollowCameraLook, ASharpTurnSwingsTheCameraRoundInsteadOfCuttingAcross) {
+  testing::SceneFixture f;
+  f.load(kCameraYard);
+  f.step(60);
+  Transform& target = f.at("Target").transform();
+  Transform& cam = f.at("Cam").transform();
+  target.set_rotation(Quat::euler(0, 90, 0));  // the target turns to face +x at once
+  // Swinging round, the camera keeps its distance; cutting straight across to its new place it would pass close.
+  float nearest = 1e9f;
+  for (int i = 0; i < 180; ++i) {
+    f.step();
+    Vec3 d = cam.position() - target.position();
+    nearest = std::min(nearest, std::sqrt(d.x * d.x + d.z * d.z));
+  }
+  EXPECT_GT(nearest, 7.8f);
+  Vec3 behind = cam.position() - target.position();
+  EXPECT_LT(dot(behind, Vec3{1, 0, 0}), -8.5f) << "three seconds later it stands behind the new heading";
+  EXPECT_LT(std::fabs(behind.z), 1.0f);
+}
+
+TEST(FollowCameraLook, InASteadyTurnTheCameraLooksIntoTheTurn) {
+  testing::SceneFixture f;
+  f.load(kCameraYard);
+  f.step(60);
+  Transform& target = f.at("Target").transform();
+  Transform& cam = f.at("Cam").transform();
+  // Round a circle to the right (clockwise seen from above) at 6 m/s.
+  for (int i = 0; i < 120; ++i) {
+    float a = static_cast<float>(i) / 60.0f * 0.6f;
+    target.set_position({20 * (1 - std::cos(a)), 0, 20 * std::sin(a)});
+    target.set_rotation(Quat::euler(0, a * kRadToDeg, 0));
+    f.step();
+  }
+  Vec3 to_target = target.position() - cam.position();
+  Vec3 right = Vec3{to_target.z, 0, -to_target.x};  // the right of the line from the camera to the target
+  EXPECT_GT(dot(cam.forward(), right.normalized()), 0.05f) << "it looks to the right of the target";
+  EXPECT_GT(degrees_off(cam, to_target), 3.0f);
+}
+
+TEST(FollowCameraLook, TowingSomethingPullsTheCameraBackAndUp) {
+  testing::SceneFixture f;
+  f.load(kCameraYard);
+  f.step(120);
+  Transform& cam = f.at("Cam").transform();
+  Vec3 alone = cam.position();
+  SceneObject& implement = f.world().create_object("Implement", &f.at("Target"));
+  implement.add_component<RigidBody>();
+  f.step(300);
+  Vec3 towing = cam.position();
+  EXPECT_LT(towing.z, alone.z - 3.0f) << "further back";
+  EXPECT_GT(towing.y, alone.y + 1.0f) << "and higher";
+  implement.set_active(false);
+  f.step(300);
+  EXPECT_NEAR(cam.position().z, alone.z, 0.3f) << "and back again once the implement is gone";
+}
+
+}  // namespace
+}  // namespace furrow

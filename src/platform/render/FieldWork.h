@@ -1,0 +1,46 @@
+// Work that shows: the ground of a field changes where an implement has passed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/render/Mat4.h"
+#include "platform/render/Renderers.h"
+
+namespace furrow {
+
+// On a field object drawn as a flat box (its first renderer's size and offset give
+// the area): a mask over the field, painted where `worker` (the plough, the seeder,
+// the tank's spray bar) passes, `width` metres wide. The renderer shows the worked
+// part in `worked_colour` on `worked_texture`.
+// NOTE: the windowed renderer paints the mask as it draws; headless runs keep none.
+class FieldWork : public Behaviour {
+  FURROW_BEHAVIOUR(FieldWork)
+
+ public:
+  ObjectRef worker;
+  float width = 3.5f;  // metres
+  Colour worked_colour{0.55f, 0.42f, 0.3f, 1};
+  std::string worked_texture = "textures/soil.png";
+  int resolution = 64;  // mask cells along each side
+
+  // Marks the cells under the worker (when it is active and over the field); true when any cell changed.
+  bool paint();
+  // World position -> (u, v) over the field (0..1 inside it); y is 0.
+  Mat4 mask_from_world() const;
+  const std::vector<std::uint8_t>& mask() const { return mask_; }
+  std::uint32_t version() const { return version_; }  // grows with every change of the mask
+  float worked_fraction() const;
+
+ protected:
+  void on_enable() override;
+
+ private:
+  std::vector<std::uint8_t> mask_;
+  std::uint32_t version_ = 0;
+};
+
+}  // namespace furrow

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "SceneFixture.h"
+#include "VirtualDisplay.h"
+#include "platform/render/GameWindow.h"
+#include "platform/render/Mat4.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/Picture.h"
+#include "platform/vehicle/Vehicle.h"
+
+using furrow::testing::SceneFixture;
+using furrow::testing::VirtualDisplay;
+
+namespace furrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped content (models, textures) in a window.
+struct SceneLook : ::testing::Test {
+  static inline std::unique_ptr<VirtualDisplay> display;
+  static void SetUpTestSuite() { display = std::make_unique<VirtualDisplay>(); }
+  static void TearDownTestSuite() { display.reset(); }
+  ContentLibrary library{FURROW_CONTENT_SOURCE_DIR};
+  void SetUp() override {
+    if (!display->ready()) GTEST_SKIP() << display->why();
+    set_default_content_library(&library);
+  }
+  void TearDown() override { set_default_content_library(nullptr); }
+
+  std::shared_ptr<const Picture> shot(GameWindow& win, World& world) {
+    fs::path file = fs::temp_directory_path() / ("furrow-look-" + std::to_string(::getpid()) + ".png");
+    std::string why;
+    EXPECT_TRUE(win.screenshot(world, file.string(), 1, why)) << why;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(file);
+    return decode_picture(bytes.data(), bytes.size(), why);
+  }
+};
+
+// Where a point of the world lands in the picture a camera takes.
+struct Projector {
+  Mat4 view_proj;
+  int width, height;
+  Projector(SceneObject& cam, int w, int h) : width(w), height(h) {
+    const Camera& c = *cam.get_component<Camera>();
+    view_proj =
+        Mat4::perspective(c.field_of_view, static_cast<float>(w) / static_cast<float>(h), c.near_plane, c.far_plane) *
+        Mat4::view(cam.transform().position(), cam.transform().rotation());
+  }
+  std::pair<int, int> pixel(Vec3 world) const {
+    Vec3 ndc = view_proj.transform_point(world);
+    return {static_cast<int>((ndc.x * 0.5f + 0.5f) * static_cast<float>(width)),
+            static_cast<int>((0.5f - ndc.y * 0.5f) * static_cast<float>(height))};
+  }
+};
+
+float luminance(const Picture& p, int x, int y) {
+  const std::uint8_t* c =
+      &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+  return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+}
+
+// Mean luminance over a small square around a pixel.
+float mean_around(const Picture& p, std::pair<int, int> at, int half = 3) {
+  float sum = 0;
+  int n = 0;
+  for (int y = at.second - half; y <= at.second + half; ++y)
+    for (int x = at.first - half; x <= at.first + half; ++x)
+      if (x >= 0 && y >= 0 && x < p.width && y < p.height) sum += luminance(p, x, y), ++n;
+  return n ? sum / static_cast<float>(n) : -1;
+}
+
+TEST_F(SceneLook, TheTractorCastsAShadowDarkerThanTheSunlitGroundBesideIt) {
+  SceneFixture f;
+  // Seen from straight above; the sun stands high to the right and ahead (+x, +z), so the shadow falls left and back.
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 14, 0], "rotation": [90, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Tractor", "position": [0, 1, 0], "components": [{"class": "MeshRenderer", "model": "models/tractor.glb"}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+  f.step();
+  auto pic = shot(win, f.world());
+  ASSERT_TRUE(pic);
+  Projector cam(f.at("Cam"), pic->width, pic->height);
+  float shade = mean_around(*pic, cam.pixel({-1.8f, 0, -1.2f}));
+  float sun = mean_around(*pic, cam.pixel({1.8f, 0, 1.2f}));
+  EXPECT_LT(shade, sun * 0.75f) << "in shadow " << shade << ", in the sun " << sun;
+  // With the tractor hidden the same patch of ground is lit.
+  f.at("Tractor").get_component<MeshRenderer>()->set_enabled(false);
+  auto empty = shot(win, f.world());
+  ASSERT_TRUE(empty);
+  EXPECT_GT(mean_around(*empty, cam.pixel({-1.8f, 0, -1.2f})), sun * 0.9f);
+}
+
+TEST_F(SceneLook, TheGroundIsTexturedAndTheSkyGoesFromHorizonToZenith) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 2, 0], "rotation": [-10, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Down", "active": false, "position": [0, 3, 0], "rotation": [60, 0, 0], "components": [{"class": "Camera", "depth": 1}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+  f.step();
+  auto sky = shot(win, f.world());
+  ASSERT_TRUE(sky);
+  // Looking a little up: blue deepens from the horizon upwards.
+  auto blue = [&](int y) {
+    const std::uint8_t* c = &sky->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(sky->width)) * 4];
+    return static_cast<int>(c[2]) - static_cast<int>(c[0]);
+  };
+  EXPECT_GT(blue(2), blue(sky->height * 2 / 3) + 10);
+  f.at("Down").set_active(true);
+  f.step();
+  auto ground = shot(win, f.world());
+  ASSERT_TRUE(ground);
+  // A patch of grass in the middle of the picture: its pixels vary as a texture's do.
+  double sum = 0, sum2 = 0;
+  int n = 0;
+  for (int y = ground->height / 2 - 16; y < ground->height / 2 + 16; ++y)
+    for (int x = ground->width / 2 - 16; x < ground->width / 2 + 16; ++x) {
+      double l = luminance(*ground, x, y);
+      sum += l, sum2 += l * l, ++n;
+    }
+  double mean = sum / n, deviation = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+  EXPECT_GT(deviation, 4.0) << "mean " << mean;
+  const std::uint8_t* mid =
+      &ground->rgba[(static_cast<std::size_t>(ground->height / 2) * static_cast<std::size_t>(ground->width) +
+                     static_cast<std::size_t>(ground->width / 2)) *
+                    4];
+  EXPECT_GT(mid[1], mid[0]) << "and it is green";
+  EXPECT_GT(mid[1], mid[2]);
+}
+
+}  // namespace
+}  // namespace furrow
+
+namespace furrow {
+namespace {
+
+// Pixels of the dust's beige: redder than green, greener than blue, and not the saturated paint or rims.
+int dust_pixels(const Picture& p) {
+  int n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const std::uint8_t* c =
+          &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+      int r = c[0], g = c[1], b = c[2];
+      if (r > 90 && g < r && g * 4 > r * 3 && b * 20 > r * 9 && b + 10 < g) ++n;
+    }
+  return n;
+}
+
+TEST_F(SceneLook, DustRisesBehindAMovingTractorAndNotBehindAStandingOne) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [7, 5, -9], "rotation": [20, -35, 0], "components": [{"class": "Camera"}]},
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+    {"use": "templates/farm_tractor.json", "position": [0, 1.02, 0]},
+    {"name": "Go", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+  f.step(60);
+  auto standing = shot(win, f.world());
+  ASSERT_TRUE(standing);
+  f.get<DrivingButton>("Go").pressed = true;
+  f.step(60);
+  auto moving = shot(win, f.world());
+  ASSERT_TRUE(moving);
+  int before = dust_pixels(*standing), after = dust_pixels(*moving);
+  // A standing tractor's own beige parts (the grain bin) count a few; the dust many more.
+  EXPECT_GT(after, before + 150) << "standing " << before << ", moving " << after;
+  EXPECT_LT(before, 60);
+}
+
+}  // namespace
+}  // namespace furrow
+
+namespace furrow {
+namespace {
+
+TEST_F(SceneLook, AFieldPatchChangesColourWhereThePloughHasPassedAndNowhereElse) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 20, 0], "rotation": [90, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Field", "position": [0, 0.02, 0], "components": [
+      {"class": "MeshRenderer", "size": [20, 0.04, 20], "colour": [0.85, 0.75, 0.3]},
+      {"class": "FieldWork", "worker": "Plough", "width": 3, "worked_colour": [0.4, 0.25, 0.15]}]},
+    {"name": "Plough", "position": [-12, 0.5, 0]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+  f.step();
+  auto before = shot(win, f.world());
+  ASSERT_TRUE(before);
+  // The plough crosses the field along x at z = 0.
+  SceneObject& plough = f.at("Plough");
+  for (int i = 0; i <= 24; ++i) {
+    plough.transform().set_position({-12.0f + static_cast<float>(i), 0.5f, 0});
+    f.step();
+  }
+  auto after = shot(win, f.world());
+  ASSERT_TRUE(after);
+  Projector cam(f.at("Cam"), after->width, after->height);
+  auto red_over_green = [](const Picture& p, std::pair<int, int> at) {
+    const std::uint8_t* c = &p.rgba[(static_cast<std::size_t>(at.second) * static_cast<std::size_t>(p.width) +
+                                     static_cast<std::size_t>(at.first)) *
+                                    4];
+    return static_cast<float>(c[1]) / std::max(1.0f, static_cast<float>(c[0]));
+  };
+  for (float x : {-6.0f, 0.0f, 6.0f}) {
+    auto on_path = cam.pixel({x, 0.05f, 0});
+    EXPECT_LT(mean_around(*after, on_path), mean_around(*before, on_path) * 0.8f) << "worked soil is darker at x " << x;
+    EXPECT_LT(red_over_green(*after, on_path), red_over_green(*before, on_path) - 0.1f) << "and browner";
+  }
+  auto aside = cam.pixel({0, 0.05f, 6});
+  EXPECT_NEAR(mean_around(*after, aside), mean_around(*before, aside), 3.0f) << "the field aside is as it was";
+}
+
+}  // namespace
+}  // namespace furrow
+
+namespace furrow {
+namespace {
+
+// The angle between two rotations, in degrees.
+float degrees_between(Quat a, Quat b) {
+  float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+  return 2 * std::acos(std::min(1.0f, d)) * 180.0f / 3.14159265f;
+}
+
+TEST_F(SceneLook, AModelTractorsWheelsTurnAsItDrivesAndItsFrontWheelsSteer) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [8, 4, 0], "rotation": [20, -90, 0], "components": [{"class": "Camera"}]},
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+    {"name": "Tractor", "position": [0, 1.02, 0], "components": [
+      {"class": "RigidBody", "mass": 1500},
+      {"class": "Collider", "size": [2.2, 1.8, 4.2], "center": [0, -0.1, 0], "friction": 0},
+      {"class": "VehicleController"}, {"class": "WheelSpin"}],
+     "children": [{"name": "Body", "components": [{"class": "MeshRenderer", "model": "models/tractor.glb"}]}]},
+    {"name": "Go", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]},
+    {"name": "Left", "components": [{"class": "DrivingButton", "kind": "Left"}]}]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 160, 120, why)) << why;
+  f.step(2);
+  SceneObject& rear = f.at("Tractor/Body/Tractor/WheelRL");
+  SceneObject& front = f.at("Tractor/Body/Tractor/WheelFL");
+  Quat rear_still = rear.transform().local_rotation();
+  f.step(30);
+  EXPECT_LT(degrees_between(rear.transform().local_rotation(), rear_still), 0.01f) << "standing, nothing turns";
+  f.get<DrivingButton>("Go").pressed = true;
+  f.step(60);
+  Quat a = rear.transform().local_rotation();
+  f.step(1);
+  Quat b = rear.transform().local_rotation();
+  EXPECT_GT(degrees_between(a, b), 1.0f) << "a rolling wheel turns between two frames";
+  // A wheel turns by the distance over its radius: the small front wheel turns faster than the big rear one.
+  Quat fa = front.transform().local_rotation();
+  f.step(1);
+  float rear_step = degrees_between(b, rear.transform().local_rotation());
+  float front_step = degrees_between(fa, front.transform().local_rotation());
+  EXPECT_GT(front_step, rear_step * 1.4f);
+  // Steering left turns the front wheels about the upright, not the rear ones.
+  f.get<DrivingButton>("Go").pressed = false;
+  f.get<DrivingButton>("Left").pressed = true;
+  f.step(30);
+  Vec3 front_axle = front.transform().local_rotation().rotate({1, 0, 0});
+  Vec3 rear_axle = rear.transform().local_rotation().rotate({1, 0, 0});
+  EXPECT_GT(std::fabs(front_axle.z), 0.2f) << "the front axle points off the side";
+  EXPECT_LT(std::fabs(rear_axle.z), 0.01f);
+}
+
+}  // namespace
+}  // namespace furrow
