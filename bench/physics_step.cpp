@@ -17,7 +17,7 @@ using furrow::PhysicsWorld;
 using furrow::RigidBody;
 using furrow::SceneObject;
 using furrow::Vec3;
-using furrow::WheelSpec;
+using furrow::WheelPlacement;
 using furrow::WheelTuning;
 using furrow::World;
 
@@ -113,7 +113,7 @@ void BM_RaycastVehicles(benchmark::State& state) {
     chassis.center = {0, 0.75f, 0};
     chassis.size = {2, 1.5f, 4};
     chassis.friction = 0;
-    std::vector<WheelSpec> wheels;
+    std::vector<WheelPlacement> wheels;
     for (float z : {1.3f, -1.3f})
       for (float x : {-0.8f, 0.8f}) wheels.push_back({{x, 0.77f, z}, 0.5f, z > 0});
     rb.set_wheels(wheels, WheelTuning{});

@@ -305,7 +305,7 @@ struct RayVehicle final : btRaycastVehicle {
 
 // A body's wheels: what game code set, and Bullet's vehicle while the body is simulated.
 struct BodyWheels {
-  std::vector<WheelSpec> specs;
+  std::vector<WheelPlacement> placements;
   WheelTuning tuning;
   float engine = 0, brake = 0, steering = 0;
   bool dirty = true;  // the wheels changed: the vehicle is built anew
@@ -883,7 +883,7 @@ struct PhysicsWorld::Impl {
   void build_vehicle(RigidBody::Impl& b) {
     BodyWheels& w = *b.wheels;
     const WheelTuning& t = w.tuning;
-    const float n = static_cast<float>(w.specs.size());
+    const float n = static_cast<float>(w.placements.size());
     const float stiffness = std::max(t.stiffness, 0.1f);
     btRaycastVehicle::btVehicleTuning bt_tuning;
     bt_tuning.m_suspensionStiffness = stiffness;
@@ -900,10 +900,10 @@ struct PhysicsWorld::Impl {
     w.vehicle = std::make_unique<RayVehicle>(bt_tuning, b.body.get(), &w.rays);
     w.vehicle->setCoordinateSystem(0, 1, 2);
     const btTransform to_body = b.frame.inverse();
-    for (const WheelSpec& spec : w.specs) {
-      btWheelInfo& info = w.vehicle->addWheel(to_body * bt(spec.mount), to_body.getBasis() * btVector3(0, -1, 0),
+    for (const WheelPlacement& placement : w.placements) {
+      btWheelInfo& info = w.vehicle->addWheel(to_body * bt(placement.mount), to_body.getBasis() * btVector3(0, -1, 0),
                                               to_body.getBasis() * btVector3(-1, 0, 0), std::max(t.rest_length, 0.0f),
-                                              std::max(spec.radius, 0.05f), bt_tuning, spec.steered);
+                                              std::max(placement.radius, 0.05f), bt_tuning, placement.steered);
       info.m_rollInfluence = std::clamp(t.roll_influence, 0.0f, 1.0f);
     }
     w.vehicle->resetSuspension();
@@ -915,7 +915,7 @@ struct PhysicsWorld::Impl {
   // Brings the body's vehicle in line with its wheels and hands it the controls for the coming step.
   void sync_wheels(RigidBody::Impl& b, float dt) {
     BodyWheels& w = *b.wheels;
-    const bool want = b.in_bullet && !b.built_kinematic && !w.specs.empty();
+    const bool want = b.in_bullet && !b.built_kinematic && !w.placements.empty();
     if (w.vehicle && (!want || w.dirty || !(w.built_frame == b.frame))) drop_vehicle(b);
     if (!want) return;
     if (!w.vehicle) build_vehicle(b);
@@ -1484,10 +1484,10 @@ void RigidBody::add_impulse(Vec3 impulse) {
     impl_->velocity += scale_by(impulse / mass, vec(factors(constraints, false)));
 }
 
-void RigidBody::set_wheels(std::vector<WheelSpec> wheels, const WheelTuning& tuning) {
+void RigidBody::set_wheels(std::vector<WheelPlacement> wheels, const WheelTuning& tuning) {
   if (!impl_) impl_of(*this, impl_);
   if (!impl_->wheels) impl_->wheels = std::make_unique<BodyWheels>();
-  impl_->wheels->specs = std::move(wheels);
+  impl_->wheels->placements = std::move(wheels);
   impl_->wheels->tuning = tuning;
   impl_->wheels->dirty = true;
 }
@@ -1503,7 +1503,7 @@ void RigidBody::drive_wheels(float engine_force, float brake_force, float steeri
   if (btRigidBody* b = simulated(impl_); b && moves) wake(*b);
 }
 
-std::size_t RigidBody::wheel_count() const { return impl_ && impl_->wheels ? impl_->wheels->specs.size() : 0; }
+std::size_t RigidBody::wheel_count() const { return impl_ && impl_->wheels ? impl_->wheels->placements.size() : 0; }
 
 WheelState RigidBody::wheel(std::size_t index) const {
   const BodyWheels* w = impl_ ? impl_->wheels.get() : nullptr;

@@ -66,7 +66,7 @@ constexpr bool has_flag(Constraint set, Constraint f) {
 
 // A wheel that carries a body on a ray cast down to the ground: where its suspension is mounted (in the body's
 // object space, the ray going down that object's -y), its radius, and whether it steers.
-struct WheelSpec {
+struct WheelPlacement {
   Vec3 mount{};
   float radius = 0.5f;
   bool steered = false;
@@ -141,7 +141,7 @@ class RigidBody : public Behaviour {
   // body's own colliders and what it pushes or pulls meet it as solids do). A kinematic or frozen body's wheels
   // do nothing. set_wheels replaces the wheels; the controls hold until changed: engine force and brake force
   // are newtons for the whole body, spread over the wheels on the ground, steering is the steered wheels' angle.
-  void set_wheels(std::vector<WheelSpec> wheels, const WheelTuning& tuning);
+  void set_wheels(std::vector<WheelPlacement> wheels, const WheelTuning& tuning);
   void drive_wheels(float engine_force, float brake_force, float steering_radians);
   std::size_t wheel_count() const;
   WheelState wheel(std::size_t index) const;

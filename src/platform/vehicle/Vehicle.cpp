@@ -120,10 +120,11 @@ void VehicleController::mount_wheels() {
   const float mount_y = hub + std::max(suspension_rest, 0.0f) - sag;
   const float half_track = 0.5f * (track > 0 ? track : std::max(size.x - 0.4f, 0.5f));
   const float half_base = 0.5f * std::max(wheelbase, 0.1f);
-  std::vector<WheelSpec> specs;
+  std::vector<WheelPlacement> placements;
   for (float z : {half_base, -half_base})
-    for (float x : {-half_track, half_track}) specs.push_back({{centre.x + x, mount_y, centre.z + z}, radius, z > 0});
-  body_->set_wheels(std::move(specs), tuning);
+    for (float x : {-half_track, half_track})
+      placements.push_back({{centre.x + x, mount_y, centre.z + z}, radius, z > 0});
+  body_->set_wheels(std::move(placements), tuning);
 }
 
 void VehicleController::on_start() {
