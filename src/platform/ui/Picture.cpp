@@ -191,7 +191,8 @@ std::pair<int, int> size_to_fit(int width, int height, int max_side) {
 std::shared_ptr<const Picture> shrink_to_fit(std::shared_ptr<const Picture> picture, int max_side) {
   if (!picture) return picture;
   const int w = picture->width, h = picture->height;
-  const auto [nw, nh] = size_to_fit(w, h, max_side);
+  const std::pair<int, int> fitted = size_to_fit(w, h, max_side);
+  const int nw = fitted.first, nh = fitted.second;  // plain names: the lambdas below use them
   if (nw == w && nh == h) return picture;
   const Coverage across = coverage(w, nw), down = coverage(h, nh);
   const std::uint8_t* px = picture->rgba.data();
