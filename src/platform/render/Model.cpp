@@ -94,6 +94,32 @@ bool check_container(const std::uint8_t* bytes, std::size_t size, std::string& w
   return true;
 }
 
+// Where an accessor's elements of `element` bytes lie: the first one and the
+// stride between them, every element checked to lie inside its buffer.
+bool element_bytes(const tinygltf::Model& m, const tinygltf::Accessor& a, std::size_t element, const std::string& where,
+                   const unsigned char*& first, std::size_t& stride, std::string& why) {
+  if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= m.bufferViews.size()) {
+    why = where + " has no buffer view";
+    return false;
+  }
+  const tinygltf::BufferView& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
+  if (v.buffer < 0 || static_cast<std::size_t>(v.buffer) >= m.buffers.size()) {
+    why = where + " names a missing buffer";
+    return false;
+  }
+  const std::vector<unsigned char>& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
+  stride = v.byteStride ? v.byteStride : element;
+  if (stride < element || v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset ||
+      a.byteOffset > v.byteLength ||
+      (a.count > 0 &&
+       (v.byteLength - a.byteOffset < element || a.count - 1 > (v.byteLength - a.byteOffset - element) / stride))) {
+    why = where + " reaches outside its buffer";
+    return false;
+  }
+  first = data.data() + v.byteOffset + a.byteOffset;
+  return true;
+}
+
 // The elements of an accessor as floats (count x width), every byte checked to
 // lie inside its buffer.
 bool read_floats(const tinygltf::Model& m, int index, int type, std::vector<float>& out, std::string& why) {
@@ -107,29 +133,13 @@ bool read_floats(const tinygltf::Model& m, int index, int type, std::vector<floa
     why = where + " is not of plain float elements of the expected width";
     return false;
   }
-  if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= m.bufferViews.size()) {
-    why = where + " has no buffer view";
-    return false;
-  }
-  const tinygltf::BufferView& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
-  if (v.buffer < 0 || static_cast<std::size_t>(v.buffer) >= m.buffers.size()) {
-    why = where + " names a missing buffer";
-    return false;
-  }
-  const std::vector<unsigned char>& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
   std::size_t width = static_cast<std::size_t>(tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(type)));
   std::size_t element = width * sizeof(float);
-  std::size_t stride = v.byteStride ? v.byteStride : element;
   std::size_t count = a.count;
-  if (stride < element || v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset ||
-      a.byteOffset > v.byteLength ||
-      (count > 0 &&
-       (count - 1 > (v.byteLength - a.byteOffset - element) / stride || v.byteLength - a.byteOffset < element))) {
-    why = where + " reaches outside its buffer";
-    return false;
-  }
+  const unsigned char* base = nullptr;
+  std::size_t stride = 0;
+  if (!element_bytes(m, a, element, where, base, stride, why)) return false;
   out.resize(count * width);
-  const unsigned char* base = data.data() + v.byteOffset + a.byteOffset;
   for (std::size_t i = 0; i < count; ++i) std::memcpy(&out[i * width], base + i * stride, element);
   for (float f : out)
     if (!std::isfinite(f)) {
@@ -156,26 +166,14 @@ bool read_indices(const tinygltf::Model& m, int index, std::size_t vertex_count,
     why = where + " is not a list of unsigned indices";
     return false;
   }
-  const tinygltf::BufferView& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
-  if (v.buffer < 0 || static_cast<std::size_t>(v.buffer) >= m.buffers.size()) {
-    why = where + " names a missing buffer";
-    return false;
-  }
-  const std::vector<unsigned char>& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
-  std::size_t stride = v.byteStride ? v.byteStride : size;
-  if (stride < size || v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset ||
-      a.byteOffset > v.byteLength ||
-      (a.count > 0 &&
-       (v.byteLength - a.byteOffset < size || a.count - 1 > (v.byteLength - a.byteOffset - size) / stride))) {
-    why = where + " reaches outside its buffer";
-    return false;
-  }
+  const unsigned char* base = nullptr;
+  std::size_t stride = 0;
+  if (!element_bytes(m, a, size, where, base, stride, why)) return false;
   if (a.count % 3 != 0) {
     why = where + " does not hold whole triangles";
     return false;
   }
   out.resize(a.count);
-  const unsigned char* base = data.data() + v.byteOffset + a.byteOffset;
   for (std::size_t i = 0; i < a.count; ++i) {
     const unsigned char* p = base + i * stride;
     std::uint32_t value = size == 1 ? p[0] : size == 2 ? static_cast<std::uint32_t>(p[0] | p[1] << 8) : read_u32(p);

@@ -154,7 +154,9 @@ void VehicleController::on_update() {
     SceneObject* o = w.object.get();
     if (!o) continue;
     const Quat roll = Quat::axis_angle({1, 0, 0}, body_->wheel(w.physics).rotation * kRadToDeg);
-    o->transform().set_local_rotation((w.steered ? steer * roll : roll) * w.rest);
+    const Quat pose = ((w.steered ? steer * roll : roll) * w.rest).normalized();
+    // A wheel that has not turned is left alone: a pose set anew makes the physics look for moved objects.
+    if (o->transform().local_rotation() != pose) o->transform().set_local_rotation(pose);
   }
 }
 
