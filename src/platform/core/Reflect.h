@@ -71,12 +71,14 @@ concept Record = requires(Reflector<T>& r) {
 template <class T>
 struct FieldCodec;
 
+// NOLINTBEGIN(bugprone-macro-parentheses): `T` is a type
 #define FURROW_VALUE_CODEC(T)                                          \
   template <>                                                          \
   struct FieldCodec<T> {                                               \
     static constexpr FieldKind kind = FieldKind::Value;                \
     static void load(T& out, const nlohmann::json& j, LoadSink& sink); \
   };
+// NOLINTEND(bugprone-macro-parentheses)
 FURROW_VALUE_CODEC(bool)
 FURROW_VALUE_CODEC(int)
 FURROW_VALUE_CODEC(float)

@@ -55,7 +55,8 @@ bool FieldWork::paint() {
     for (int u = u0; u <= u1; ++u) {
       float du = (static_cast<float>(u) + 0.5f - cu) / std::max(hu, 0.5f);
       float dv = (static_cast<float>(v) + 0.5f - cv) / std::max(hv, 0.5f);
-      std::uint8_t& cell = mask_[static_cast<std::size_t>(v * resolution + u)];
+      std::uint8_t& cell =
+          mask_[static_cast<std::size_t>(v) * static_cast<std::size_t>(resolution) + static_cast<std::size_t>(u)];
       if (du * du + dv * dv <= 1.0f && cell != 255) {
         cell = 255;
         changed = true;

@@ -8,6 +8,9 @@ namespace furrow {
 
 // Compiles and links; 0 with the compiler's words in `why` on failure.
 unsigned build_program(const char* vertex_src, const char* fragment_src, std::string& why);
-inline const void* gl_offset(std::uintptr_t bytes) { return reinterpret_cast<const void*>(bytes); }
+// OpenGL takes a buffer offset as a pointer.
+inline const void* gl_offset(std::uintptr_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
 
 }  // namespace furrow

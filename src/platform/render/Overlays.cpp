@@ -23,15 +23,15 @@ Rect close_box(int width) {
 Rect banner_box(AdSize size, int position, int width, int height) {
   float w = size.smart || size.width <= 0 ? static_cast<float>(width) : static_cast<float>(size.width);
   float h = size.smart || size.height <= 0 ? 50.0f : static_cast<float>(size.height);
-  float W = static_cast<float>(width), H = static_cast<float>(height);
+  float sw = static_cast<float>(width), sh = static_cast<float>(height);
   switch (position) {
-    case 0: return {(W - w) / 2, 0, w, h};
+    case 0: return {(sw - w) / 2, 0, w, h};
     case 2: return {0, 0, w, h};
-    case 3: return {W - w, 0, w, h};
-    case 4: return {0, H - h, w, h};
-    case 5: return {W - w, H - h, w, h};
-    case 6: return {(W - w) / 2, (H - h) / 2, w, h};
-    default: return {(W - w) / 2, H - h, w, h};
+    case 3: return {sw - w, 0, w, h};
+    case 4: return {0, sh - h, w, h};
+    case 5: return {sw - w, sh - h, w, h};
+    case 6: return {(sw - w) / 2, (sh - h) / 2, w, h};
+    default: return {(sw - w) / 2, sh - h, w, h};
   }
 }
 
@@ -107,10 +107,10 @@ void draw_ads(World& world, UiRenderer& ui, int width, int height) {
     if (box.kind == OverlayBox::Kind::Banner) strip(ui, box.rect, box.label);
     if (box.kind != OverlayBox::Kind::FullScreenAd) continue;
     const AdOverlay& o = world.service<AdClients>()->overlays().back();
-    float W = static_cast<float>(width), H = static_cast<float>(height);
-    ui.rect(0, 0, W, H, {0.08f, 0.08f, 0.1f, 0.94f});
-    ui.text(o.network, 0, H * 0.35f, W, 80, 64, 1, {1, 1, 1, 1});
-    ui.text(o.kind, 0, H * 0.35f + 90, W, 50, 32, 1, {0.8f, 0.8f, 0.8f, 1});
+    float sw = static_cast<float>(width), sh = static_cast<float>(height);
+    ui.rect(0, 0, sw, sh, {0.08f, 0.08f, 0.1f, 0.94f});
+    ui.text(o.network, 0, sh * 0.35f, sw, 80, 64, 1, {1, 1, 1, 1});
+    ui.text(o.kind, 0, sh * 0.35f + 90, sw, 50, 32, 1, {0.8f, 0.8f, 0.8f, 1});
     Rect c = close_box(width);
     ui.rect(c.x, c.y, c.width, c.height, {0.85f, 0.85f, 0.85f, 1});
     ui.text("X", c.x, c.y, c.width, c.height, 36, 1, {0.1f, 0.1f, 0.1f, 1});

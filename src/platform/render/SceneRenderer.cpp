@@ -470,8 +470,8 @@ void SceneRenderer::draw(const World& world, int target_width, int target_height
   int width = target_width, height = target_height;
   bool scaled = false;
   if (render_scale < 0.999f && render_scale > 0.05f && width > 0 && height > 0) {
-    width = std::max(1, static_cast<int>(static_cast<float>(width) * render_scale + 0.5f));
-    height = std::max(1, static_cast<int>(static_cast<float>(height) * render_scale + 0.5f));
+    width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * render_scale)));
+    height = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * render_scale)));
     scaled = true;
   }
   const Camera* cam = active_camera(world);
