@@ -13,9 +13,9 @@
 
 #include "Host.h"
 #include "LevelGame.h"
+#include "platform/controls/Touch.h"
 #include "platform/core/Log.h"
 #include "platform/input/SdlGamepad.h"
-#include "platform/input/Touch.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/Vehicle.h"
 
