@@ -1,10 +1,12 @@
 #include "Host.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
-#include "BenchBehaviours.h"
 #include "Registration.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
@@ -16,6 +18,24 @@
 
 namespace furrow {
 
+namespace {
+
+long peak_rss_kib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+}  // namespace
+
+void print_frame_stats(const Host::FrameTimes& s) {
+  std::printf("stats: frames %llu, mean %.1f us, worst %.1f us per frame, peak resident %.1f MB\n",
+              static_cast<unsigned long long>(s.frames), s.frames ? s.total_us / static_cast<double>(s.frames) : 0.0,
+              s.worst_us, static_cast<double>(peak_rss_kib()) / 1024.0);
+  std::printf("stats: the first frame ended at %.3f ms of the monotonic clock, the last at %.3f ms\n",
+              s.first_frame_end_ms, s.last_frame_end_ms);
+}
+
 std::filesystem::path default_content_dir() {
   if (const char* d = std::getenv("FURROW_CONTENT_DIR"); d && *d) return d;
   return FURROW_SOURCE_CONTENT_DIR;
@@ -23,7 +43,6 @@ std::filesystem::path default_content_dir() {
 
 Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.app), ad_clients_(options_.ad_fill) {
   register_all_types();
-  register_bench_types();
   if (options_.content_dir.empty()) options_.content_dir = default_content_dir();
   if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
   std::filesystem::path prefs_file =

@@ -98,4 +98,8 @@ class Host {
   std::uint64_t steps_ = 0;
 };
 
+// Prints the "stats: ..." lines of --stats: frames, their mean and worst wall time, the
+// peak resident memory, and when the first and the latest frame ended.
+void print_frame_stats(const Host::FrameTimes& times);
+
 }  // namespace furrow

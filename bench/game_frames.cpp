@@ -10,6 +10,7 @@
 
 #include "Autopilot.h"
 #include "Autoplay.h"
+#include "BenchBehaviours.h"
 #include "Host.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GameWindow.h"
@@ -23,6 +24,7 @@ using furrow::HostOptions;
 
 std::unique_ptr<Host> make_host() {
   furrow::set_log_echo(false);
+  furrow::register_bench_types();
   HostOptions o;
   o.prefs_file = ":memory:";
   auto host = std::make_unique<Host>(o);
