@@ -28,7 +28,7 @@ WindowOutcome open_window(Host& host, GameWindow& window, const CommandLine& c) 
     return c.window ? WindowOutcome::Failed : WindowOutcome::Headless;
   }
   install_overlays(window);
-  if (!host.systems().audio.open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
+  if (!host.systems().audio().open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
   // Taps on store links, the privacy policy and the social link open in the desktop's browser.
   host.app().set_url_opener([](const std::string& url) { open_with_desktop(url); });
   window.ui().load_picture = [&host](const std::string& name) { return host.load_picture(name); };

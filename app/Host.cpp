@@ -41,7 +41,7 @@ std::filesystem::path default_content_dir() {
   return FURROW_SOURCE_CONTENT_DIR;
 }
 
-Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.app), ad_clients_(options_.ad_fill) {
+Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.app) {
   register_all_types();
   if (options_.content_dir.empty()) options_.content_dir = default_content_dir();
   if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
@@ -66,15 +66,8 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   library_ = std::make_unique<ContentLibrary>(options_.content_dir);
   set_default_content_library(library_.get());
   registry_ = std::make_unique<SceneRegistry>(*library_);
-  world_.set_app(&app_);
-  world_.set_prefs(prefs_.get());
-  systems_.attach(world_);
-  net_.install(world_);
-  world_.set_service<PromoHosts>(&options_.promo_servers);
-  registry_->attach(world_);
-  ad_clients_.attach(world_);
-  tweens_.attach(world_);
-  ui_.attach(world_);
+  systems_ = std::make_unique<EngineSystems>(app_, prefs_.get(), registry_.get(), options_.ad_fill);
+  world().set_service<PromoHosts>(&options_.promo_servers);
 }
 
 Host::~Host() {
@@ -100,17 +93,17 @@ bool Host::start() {
     return false;
   }
   if (!registry_->read_build_order()) return false;
-  progress::apply_saved_settings(world_, *prefs_);
+  progress::apply_saved_settings(world(), *prefs_);
   return true;
 }
 
-bool Host::load(const std::string& name_or_file) { return world_.load_scene({name_or_file, -1}); }
+bool Host::load(const std::string& name_or_file) { return world().load_scene({name_or_file, -1}); }
 
-bool Host::load_index(int index) { return world_.load_scene({"", index}); }
+bool Host::load_index(int index) { return world().load_scene({"", index}); }
 
 void Host::step(float dt) {
   auto t0 = std::chrono::steady_clock::now();
-  world_.step_frame(dt);
+  world().step_frame(dt);
   auto t1 = std::chrono::steady_clock::now();
   double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
   times_.last_frame_end_ms = std::chrono::duration<double, std::milli>(t1.time_since_epoch()).count();

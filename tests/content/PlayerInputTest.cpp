@@ -106,7 +106,7 @@ TEST(PlayerInput, AGameControllersSticksTriggersAndDpadDriveTheTractor) {
     Level0 g;
     g.world().find_path("HUD/Gameplay/Drive")->set_active(c.drive_controls_shown);
     const float start = g.heading();
-    for (const SDL_Event& e : c.events) EXPECT_TRUE(feed_gamepad(e, g.host->systems().gamepad));
+    for (const SDL_Event& e : c.events) EXPECT_TRUE(feed_gamepad(e, g.host->systems().gamepad()));
     g.host->run_frames(150);
     EXPECT_GE(g.speed(), c.min_speed);
     EXPECT_LE(g.speed(), c.max_speed);
@@ -120,7 +120,7 @@ TEST(PlayerInput, AGameControllersSticksTriggersAndDpadDriveTheTractor) {
 
 TEST(PlayerInput, AControllersStartPausesAndBIsTheBackKey) {
   Level0 g;
-  Gamepad& pad = g.host->systems().gamepad;
+  Gamepad& pad = g.host->systems().gamepad();
   EXPECT_FALSE(g.world().find_path("HUD/PausePanel")->active_self());
   feed_gamepad(button(SDL_CONTROLLER_BUTTON_START, true), pad);
   EXPECT_TRUE(g.world().find_path("HUD/PausePanel")->active_self());
