@@ -1,5 +1,6 @@
-// A small world for tests: every class registered, the engine's systems (input,
-// physics, vehicles, sound), an in-memory SQLite store,
+// A small world for tests: every class registered, the world and the engine's systems
+// (EngineSystems: input, physics, vehicles, sound, downloads, ads, tweens, the user
+// interface), an in-memory SQLite store,
 // scenes from inline JSON, frames at the fixed headless step, button presses
 // by object path, and a capture of every log line.
 #pragma once
