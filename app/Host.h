@@ -19,7 +19,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
 #include "platform/tween/Tween.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {

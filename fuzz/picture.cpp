@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/net/Http.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace furrow;

@@ -11,7 +11,7 @@
 #include "frontend/Test.h"
 #include "platform/render/GameWindow.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow::testing {

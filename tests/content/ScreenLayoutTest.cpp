@@ -24,7 +24,7 @@
 #include "platform/render/GameWindow.h"
 #include "platform/render/Overlays.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "promo/PromoBanner.h"

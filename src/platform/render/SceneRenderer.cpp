@@ -13,7 +13,7 @@
 #include "platform/render/Meshes.h"
 #include "platform/render/Model.h"
 #include "platform/render/Particles.h"
-#include "platform/render/PngTexture.h"
+#include "platform/picture/PictureDecoders.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/WheelSpin.h"
 #include "platform/scene/SceneLoader.h"
@@ -213,7 +213,7 @@ unsigned SceneRenderer::texture(const std::string& name) {
   if (!is_safe_content_name(name)) {
     why = "not a picture name of the content folder";
   } else if (read_whole_file((lib ? lib->root() : std::filesystem::path(".")) / name, bytes, why) &&
-             decode_png_texture(bytes.data(), bytes.size(), pic, why)) {
+             decode_png(bytes.data(), bytes.size(), pic, why, 4096u * 4096u, 4096)) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

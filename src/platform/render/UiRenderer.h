@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/render/Renderers.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 
 namespace furrow {
 

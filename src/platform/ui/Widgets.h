@@ -14,7 +14,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
 #include "platform/render/Renderers.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 
 namespace furrow {
 

@@ -10,7 +10,7 @@
 #include "platform/render/GameWindow.h"
 #include "platform/render/Mat4.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/vehicle/Vehicle.h"
 
 using furrow::testing::SceneFixture;
