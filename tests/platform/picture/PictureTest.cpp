@@ -123,6 +123,10 @@ TEST(Picture, JpegsDecodeNearTheirPixels) {
       {"colour, from its generator", seed_file("baseline_8x8.jpg"), 8, 8,
        [](int x, int y) { return Colour3{x * 32.0, y * 32.0, 128.0}; }},
       {"grey", seed_file("grey_5x3.jpg"), 5, 3, [](int x, int) { return Colour3{x * 50.0, x * 50.0, x * 50.0}; }},
+      {"progressive", seed_file("progressive_8x8.jpg"), 8, 8,
+       [](int x, int y) { return Colour3{x * 32.0, y * 32.0, 128.0}; }},
+      {"progressive, a scan per coefficient", seed_file("progressive_grey_64_scans.jpg"), 5, 3,
+       [](int x, int) { return Colour3{x * 50.0, x * 50.0, x * 50.0}; }},
       {"2x2 subsampled", seed_file("subsampled_17x9.jpg"), 17, 9,
        [](int x, int y) {
          return Colour3{(x * 15) % 256 * 1.0, (y * 28) % 256 * 1.0, ((x + y) * 9) % 256 * 1.0};
@@ -209,6 +213,25 @@ TEST(Picture, DamagedJpegsAreRefusedSayingWhereTheyBreak) {
     ASSERT_NE(at, std::string::npos) << why;
     EXPECT_GE(at, c.from) << why;
     EXPECT_LE(at, c.to) << why;
+  }
+}
+
+// JPEGs the decoder could read but we do not show: colours other than grey and RGB, and
+// progressive pictures of more scans than a picture has (each scan is a pass over it all).
+TEST(Picture, JpegsInOtherColoursOrOfTooManyScansAreRefused) {
+  struct Case {
+    const char* file;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"cmyk_8x8.jpg", "not a picture we show (a JPEG whose colours are neither grey nor RGB, such as CMYK)"},
+      {"progressive_190_scans.jpg", "more than 100 progressive scans)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string why;
+    EXPECT_EQ(decode(seed_file(c.file), why), nullptr);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
   }
 }
 
