@@ -24,8 +24,8 @@ void put_big_endian32(std::uint8_t* p, std::uint32_t v) {
 // Rewrites the checksum of every whole chunk after the signature.
 void fix_png_checksums(std::vector<std::uint8_t>& png) {
   for (std::size_t p = 8; p + 12 <= png.size();) {
-    const std::uint32_t length = std::uint32_t{png[p]} << 24 | std::uint32_t{png[p + 1]} << 16 |
-                                 std::uint32_t{png[p + 2]} << 8 | png[p + 3];
+    const std::uint32_t length =
+        std::uint32_t{png[p]} << 24 | std::uint32_t{png[p + 1]} << 16 | std::uint32_t{png[p + 2]} << 8 | png[p + 3];
     if (length > png.size() - p - 12) return;
     const auto crc = static_cast<std::uint32_t>(crc32(0, png.data() + p + 4, static_cast<uInt>(length + 4)));
     put_big_endian32(png.data() + p + 8 + length, crc);

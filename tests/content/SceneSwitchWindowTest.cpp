@@ -9,9 +9,9 @@
 #include "MenusGame.h"
 #include "VirtualDisplay.h"
 #include "frontend/Test.h"
+#include "platform/picture/Picture.h"
 #include "platform/render/GameWindow.h"
 #include "platform/ui/Button.h"
-#include "platform/picture/Picture.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow::testing {

@@ -32,8 +32,7 @@ const JpegLibrary* jpeg_library(std::string& why) {
       [](const SharedLibrary& l, JpegLibrary& f, std::string& e) {
         return l.bind(f.std_error, "jpeg_std_error", e) && l.bind(f.create_decompress, "jpeg_CreateDecompress", e) &&
                l.bind(f.destroy_decompress, "jpeg_destroy_decompress", e) && l.bind(f.mem_src, "jpeg_mem_src", e) &&
-               l.bind(f.read_header, "jpeg_read_header", e) &&
-               l.bind(f.start_decompress, "jpeg_start_decompress", e) &&
+               l.bind(f.read_header, "jpeg_read_header", e) && l.bind(f.start_decompress, "jpeg_start_decompress", e) &&
                l.bind(f.read_scanlines, "jpeg_read_scanlines", e);
       },
       why);

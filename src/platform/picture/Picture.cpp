@@ -204,7 +204,7 @@ std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::si
   }
   auto p = std::make_shared<Picture>();
   const bool decoded = format == Format::Png ? decode_png(bytes, size, *p, why, max_pixels)
-                                        : decode_jpeg(bytes, size, *p, why, max_pixels);
+                                             : decode_jpeg(bytes, size, *p, why, max_pixels);
   if (!decoded) return nullptr;
   return p;
 }

@@ -93,9 +93,9 @@ bool decode_png(const std::uint8_t* bytes, std::size_t size, Picture& out, std::
     err = spng->decode_image(ctx, out.rgba.data(), length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
   }
   if (err) {
-    why = damaged_picture("PNG", reader.at,
-                          err == SPNG_IO_EOF ? std::string("the file ends before the picture does")
-                                             : std::string(spng->strerror(err)));
+    why = damaged_picture(
+        "PNG", reader.at,
+        err == SPNG_IO_EOF ? std::string("the file ends before the picture does") : std::string(spng->strerror(err)));
     out = {};
     return false;
   }

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/render/Renderers.h"
 #include "platform/picture/Picture.h"
+#include "platform/render/Renderers.h"
 
 namespace furrow {
 

@@ -36,7 +36,8 @@ std::size_t damaged_at(const std::string& why, const std::string& format) {
 }
 
 std::size_t segment_end(const std::string& jpeg, std::size_t marker) {
-  return marker + 2 + (static_cast<unsigned char>(jpeg[marker + 2]) << 8 | static_cast<unsigned char>(jpeg[marker + 3]));
+  return marker + 2 +
+         (static_cast<unsigned char>(jpeg[marker + 2]) << 8 | static_cast<unsigned char>(jpeg[marker + 3]));
 }
 
 // Where each Huffman table of the first table segment keeps its 16 code counts.
@@ -63,17 +64,35 @@ TEST(Picture, EveryKindOfPngDecodesToItsPixels) {
     std::function<Pixel(int, int)> pixel;
   };
   const Case cases[] = {
-      {"rgba_4x4.png", 4, 4, [](int x, int y) { return Pixel{x * 60, y * 60, 128, 255}; }},
-      {"rgb_3x2.png", 3, 2, [](int, int y) { return Pixel{200, 40 * y, 10, 255}; }},
-      {"grey_8x1.png", 8, 1, [](int x, int) { return Pixel{32 * x, 32 * x, 32 * x, 255}; }},
-      {"grey16_2x2.png", 2, 2, [](int x, int) { return x ? Pixel{255, 255, 255, 255} : Pixel{0x12, 0x12, 0x12, 255}; }},
-      {"grey_alpha_2x2.png", 2, 2, [](int x, int) { return x ? Pixel{0x40, 0x40, 0x40, 0x10} : Pixel{0x80, 0x80, 0x80, 255}; }},
+      {"rgba_4x4.png", 4, 4,
+       [](int x, int y) {
+         return Pixel{x * 60, y * 60, 128, 255};
+       }},
+      {"rgb_3x2.png", 3, 2,
+       [](int, int y) {
+         return Pixel{200, 40 * y, 10, 255};
+       }},
+      {"grey_8x1.png", 8, 1,
+       [](int x, int) {
+         return Pixel{32 * x, 32 * x, 32 * x, 255};
+       }},
+      {"grey16_2x2.png", 2, 2,
+       [](int x, int) {
+         return x ? Pixel{255, 255, 255, 255} : Pixel{0x12, 0x12, 0x12, 255};
+       }},
+      {"grey_alpha_2x2.png", 2, 2,
+       [](int x, int) {
+         return x ? Pixel{0x40, 0x40, 0x40, 0x10} : Pixel{0x80, 0x80, 0x80, 255};
+       }},
       {"palette_4x2.png", 4, 2,
        [](int x, int) {
          const Pixel colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
          return colours[x];
        }},
-      {"interlaced_5x5.png", 5, 5, [](int, int y) { return Pixel{50 * y, 0, 255 - 50 * y, 255}; }},
+      {"interlaced_5x5.png", 5, 5,
+       [](int, int y) {
+         return Pixel{50 * y, 0, 255 - 50 * y, 255};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -102,7 +121,8 @@ TEST(Picture, APngWhoseImageDataIsOneChunkOfMegabytesDecodes) {
   }
   const std::string png = testing::png_of(640, 640, noise);
   const std::size_t idat = png.find("IDAT") - 4;
-  ASSERT_GT(static_cast<std::size_t>(static_cast<unsigned char>(png[idat + 1])) << 16, 1u << 20) << "one chunk over a megabyte";
+  ASSERT_GT(static_cast<std::size_t>(static_cast<unsigned char>(png[idat + 1])) << 16, 1u << 20)
+      << "one chunk over a megabyte";
   std::string why;
   std::shared_ptr<const Picture> p = decode(png, why);
   ASSERT_TRUE(p) << why;
@@ -121,12 +141,21 @@ TEST(Picture, JpegsDecodeNearTheirPixels) {
   const std::vector<std::uint8_t> halves = testing::two_halves(24, 16);
   const Case cases[] = {
       {"colour, from its generator", seed_file("baseline_8x8.jpg"), 8, 8,
-       [](int x, int y) { return Colour3{x * 32.0, y * 32.0, 128.0}; }},
-      {"grey", seed_file("grey_5x3.jpg"), 5, 3, [](int x, int) { return Colour3{x * 50.0, x * 50.0, x * 50.0}; }},
+       [](int x, int y) {
+         return Colour3{x * 32.0, y * 32.0, 128.0};
+       }},
+      {"grey", seed_file("grey_5x3.jpg"), 5, 3,
+       [](int x, int) {
+         return Colour3{x * 50.0, x * 50.0, x * 50.0};
+       }},
       {"progressive", seed_file("progressive_8x8.jpg"), 8, 8,
-       [](int x, int y) { return Colour3{x * 32.0, y * 32.0, 128.0}; }},
+       [](int x, int y) {
+         return Colour3{x * 32.0, y * 32.0, 128.0};
+       }},
       {"progressive, a scan per coefficient", seed_file("progressive_grey_64_scans.jpg"), 5, 3,
-       [](int x, int) { return Colour3{x * 50.0, x * 50.0, x * 50.0}; }},
+       [](int x, int) {
+         return Colour3{x * 50.0, x * 50.0, x * 50.0};
+       }},
       {"2x2 subsampled", seed_file("subsampled_17x9.jpg"), 17, 9,
        [](int x, int y) {
          return Colour3{(x * 15) % 256 * 1.0, (y * 28) % 256 * 1.0, ((x + y) * 9) % 256 * 1.0};
@@ -182,8 +211,8 @@ TEST(Picture, DamagedJpegsAreRefusedSayingWhereTheyBreak) {
   };
   const Case cases[] = {
       {"a Huffman table of 510 codes too many, the first",
-       [&](std::string& j) { j[tables.front() + 14] = j[tables.front() + 15] = '\xFF'; }, dht,
-       segment_end(good, dht), "Bogus Huffman table definition"},
+       [&](std::string& j) { j[tables.front() + 14] = j[tables.front() + 15] = '\xFF'; }, dht, segment_end(good, dht),
+       "Bogus Huffman table definition"},
       {"a Huffman table of 510 codes too many, the last",
        [&](std::string& j) { j[tables.back() + 14] = j[tables.back() + 15] = '\xFF'; }, dht, segment_end(good, dht),
        "Bogus Huffman table definition"},
@@ -198,8 +227,9 @@ TEST(Picture, DamagedJpegsAreRefusedSayingWhereTheyBreak) {
       {"a quantisation table of 16-bit values in an 8-bit segment", [&](std::string& j) { j[dqt + 4] = '\x10'; }, dqt,
        segment_end(good, dqt), "Bogus DQT"},
       {"coded data cut short", [&](std::string& j) { j.resize(cut); }, cut, cut, "Premature end of JPEG file"},
-      {"coded data overwritten with a marker", [&](std::string& j) { j.replace(segment_end(good, scan) + 4, 2, "\xFF\xD9"); },
-       segment_end(good, scan), good.size(), "Corrupt JPEG data"},
+      {"coded data overwritten with a marker",
+       [&](std::string& j) { j.replace(segment_end(good, scan) + 4, 2, "\xFF\xD9"); }, segment_end(good, scan),
+       good.size(), "Corrupt JPEG data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,10 +275,9 @@ std::string crc_of(const std::string& type_and_data) {
 
 // Replaces the data of the chunk whose length field is at `at` (fixing its length and CRC).
 void rewrite_chunk(std::string& png, std::size_t at, const std::string& data) {
-  const std::size_t old_length = static_cast<std::size_t>(static_cast<unsigned char>(png[at]) << 24 |
-                                                          static_cast<unsigned char>(png[at + 1]) << 16 |
-                                                          static_cast<unsigned char>(png[at + 2]) << 8 |
-                                                          static_cast<unsigned char>(png[at + 3]));
+  const std::size_t old_length = static_cast<std::size_t>(
+      static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+      static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
   const std::string type = png.substr(at + 4, 4);
   const auto n = static_cast<std::uint32_t>(data.size());
   const std::string length{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
@@ -352,8 +381,8 @@ TEST(Picture, APngChunkLongerThanTheFileIsRefusedWhereTheFileEnds) {
   png.replace(at, 4, std::string("\x7F\xFF\xFF\xF0", 4));
   std::string why;
   EXPECT_EQ(decode(png, why), nullptr);
-  EXPECT_EQ(why, "damaged picture (PNG at byte " + std::to_string(png.size()) +
-                     ": the file ends before the picture does)");
+  EXPECT_EQ(why,
+            "damaged picture (PNG at byte " + std::to_string(png.size()) + ": the file ends before the picture does)");
 }
 
 // A picture is refused by the size its header declares, before any of it is decoded:
@@ -398,7 +427,8 @@ TEST(Picture, APictureDeclaringAHugeSizeIsRefusedBeforeItIsDecoded) {
   const std::string wide = testing::png_claiming(5000, 10);
   Picture out;
   std::string why;
-  EXPECT_FALSE(decode_png(reinterpret_cast<const std::uint8_t*>(wide.data()), wide.size(), out, why, 4096 * 4096, 4096));
+  EXPECT_FALSE(
+      decode_png(reinterpret_cast<const std::uint8_t*>(wide.data()), wide.size(), out, why, 4096 * 4096, 4096));
   EXPECT_EQ(why, "picture of 5000x10 pixels is larger than allowed (at most 4096 on a side)");
 }
 

@@ -7,10 +7,10 @@
 
 #include "SceneFixture.h"
 #include "VirtualDisplay.h"
+#include "platform/picture/Picture.h"
 #include "platform/render/GameWindow.h"
 #include "platform/render/Mat4.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/picture/Picture.h"
 #include "platform/vehicle/Vehicle.h"
 
 using furrow::testing::SceneFixture;
