@@ -35,6 +35,32 @@ std::size_t damaged_at(const std::string& why, const std::string& format) {
   return std::stoul(why.substr(lead.size()));
 }
 
+// One way to damage a good picture, and what the refusal is to say.
+struct Damage {
+  const char* name;
+  std::function<void(std::string&)> damage;
+  std::size_t from, to;  // where the damage is said to be, at the least and the most
+  const char* what;
+};
+
+// Each damage done to `good` makes a picture that is refused, saying what and where.
+template <std::size_t N>
+void expect_refused_where_damaged(const std::string& good, const Damage (&cases)[N], const std::string& format) {
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bad = good;
+    c.damage(bad);
+    ASSERT_NE(bad, good);
+    std::string why;
+    EXPECT_EQ(decode(bad, why), nullptr);
+    EXPECT_NE(why.find(c.what), std::string::npos) << why;
+    const std::size_t at = damaged_at(why, format);
+    ASSERT_NE(at, std::string::npos) << why;
+    EXPECT_GE(at, c.from) << why;
+    EXPECT_LE(at, c.to) << why;
+  }
+}
+
 std::size_t segment_end(const std::string& jpeg, std::size_t marker) {
   return marker + 2 +
          (static_cast<unsigned char>(jpeg[marker + 2]) << 8 | static_cast<unsigned char>(jpeg[marker + 3]));
@@ -203,13 +229,7 @@ TEST(Picture, DamagedJpegsAreRefusedSayingWhereTheyBreak) {
   const std::size_t last_selector = scan + 5 + 2 * (static_cast<unsigned char>(good[scan + 4]) - 1) + 1;
   const std::size_t cut = (segment_end(good, scan) + good.size()) / 2;  // halfway through the coded data
   ASSERT_GT(good.size() - segment_end(good, scan), 100u) << "enough coded data to cut";
-  struct Case {
-    const char* name;
-    std::function<void(std::string&)> damage;
-    std::size_t from, to;  // where the damage is said to be
-    const char* what;
-  };
-  const Case cases[] = {
+  const Damage cases[] = {
       {"a Huffman table of 510 codes too many, the first",
        [&](std::string& j) { j[tables.front() + 14] = j[tables.front() + 15] = '\xFF'; }, dht, segment_end(good, dht),
        "Bogus Huffman table definition"},
@@ -231,19 +251,7 @@ TEST(Picture, DamagedJpegsAreRefusedSayingWhereTheyBreak) {
        [&](std::string& j) { j.replace(segment_end(good, scan) + 4, 2, "\xFF\xD9"); }, segment_end(good, scan),
        good.size(), "Corrupt JPEG data"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string bad = good;
-    c.damage(bad);
-    ASSERT_NE(bad, good);
-    why.clear();
-    EXPECT_EQ(decode(bad, why), nullptr);
-    EXPECT_NE(why.find(c.what), std::string::npos) << why;
-    const std::size_t at = damaged_at(why, "JPEG");
-    ASSERT_NE(at, std::string::npos) << why;
-    EXPECT_GE(at, c.from) << why;
-    EXPECT_LE(at, c.to) << why;
-  }
+  expect_refused_where_damaged(good, cases, "JPEG");
 }
 
 // JPEGs the decoder could read but we do not show: colours other than grey and RGB, and
@@ -292,13 +300,7 @@ TEST(Picture, DamagedPngsAreRefusedSayingWhereTheyBreak) {
   ASSERT_TRUE(decode(good, why)) << why;
   const std::size_t ihdr = 8, idat = good.find("IDAT") - 4, iend = good.find("IEND") - 4;
   const std::string data = good.substr(idat + 8, iend - idat - 12);
-  struct Case {
-    const char* name;
-    std::function<void(std::string&)> damage;
-    std::size_t from, to;  // where the damage is said to be
-    const char* what;
-  };
-  const Case cases[] = {
+  const Damage cases[] = {
       {"the header's checksum wrong", [&](std::string& p) { p[ihdr + 8 + 13 + 1] ^= 0x5A; }, ihdr, idat,
        "invalid chunk checksum"},
       {"a header of bit depth 3",
@@ -319,19 +321,7 @@ TEST(Picture, DamagedPngsAreRefusedSayingWhereTheyBreak) {
        "the file ends before the picture does"},
       {"no image data", [&](std::string& p) { p.erase(idat, iend - idat); }, idat, idat + 12, "invalid chunk position"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string bad = good;
-    c.damage(bad);
-    ASSERT_NE(bad, good);
-    why.clear();
-    EXPECT_EQ(decode(bad, why), nullptr);
-    EXPECT_NE(why.find(c.what), std::string::npos) << why;
-    const std::size_t at = damaged_at(why, "PNG");
-    ASSERT_NE(at, std::string::npos) << why;
-    EXPECT_GE(at, c.from) << why;
-    EXPECT_LE(at, c.to) << why;
-  }
+  expect_refused_where_damaged(good, cases, "PNG");
 }
 
 // Bytes that start as neither format are named by their first bytes, a JPEG behind fill
