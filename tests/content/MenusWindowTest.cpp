@@ -8,8 +8,8 @@
 
 #include "MenusGame.h"
 #include "VirtualDisplay.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/picture/Picture.h"
-#include "platform/render/GameWindow.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace furrow::testing {

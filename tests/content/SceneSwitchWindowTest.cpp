@@ -9,8 +9,8 @@
 #include "MenusGame.h"
 #include "VirtualDisplay.h"
 #include "frontend/Test.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/picture/Picture.h"
-#include "platform/render/GameWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 

@@ -6,8 +6,8 @@
 
 #include "SceneFixture.h"
 #include "VirtualDisplay.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/picture/Picture.h"
-#include "platform/render/GameWindow.h"
 #include "platform/ui/Widgets.h"
 
 using furrow::testing::SceneFixture;
