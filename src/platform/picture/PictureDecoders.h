@@ -1,7 +1,7 @@
 // The decoders behind decode_picture, one per format; the scene's textures call
 // the PNG one directly. Both check the size the header declares before they
-// decode, and give what was read so far to `out` only when the whole picture
-// decoded (otherwise `out` is left empty).
+// decode, and fill `out` only when the whole picture decoded (otherwise it is
+// left empty).
 #pragma once
 
 #include <cstddef>
