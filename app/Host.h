@@ -14,12 +14,12 @@
 #include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/net/PromoHosts.h"
+#include "platform/picture/Picture.h"
 #include "platform/prefs/DataFolderLock.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
 #include "platform/tween/Tween.h"
-#include "platform/ui/Picture.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {

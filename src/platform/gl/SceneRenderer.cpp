@@ -10,8 +10,8 @@
 #include "platform/gl/Gl.h"
 #include "platform/gl/GlUtil.h"
 #include "platform/gl/Meshes.h"
-#include "platform/gl/PngTexture.h"
 #include "platform/gl/Shaders.h"
+#include "platform/picture/PictureDecoders.h"
 #include "platform/render/FieldWork.h"
 #include "platform/render/Model.h"
 #include "platform/render/Particles.h"
@@ -213,7 +213,7 @@ unsigned SceneRenderer::texture(const std::string& name) {
   if (!is_safe_content_name(name)) {
     why = "not a picture name of the content folder";
   } else if (read_whole_file((lib ? lib->root() : std::filesystem::path(".")) / name, bytes, why) &&
-             decode_png_texture(bytes.data(), bytes.size(), pic, why)) {
+             decode_png(bytes.data(), bytes.size(), pic, why, 4096u * 4096u, 4096)) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

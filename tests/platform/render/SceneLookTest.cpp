@@ -8,9 +8,9 @@
 #include "SceneFixture.h"
 #include "VirtualDisplay.h"
 #include "platform/gl/GameWindow.h"
+#include "platform/picture/Picture.h"
 #include "platform/render/Mat4.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/ui/Picture.h"
 #include "platform/vehicle/Vehicle.h"
 
 using furrow::testing::SceneFixture;
