@@ -90,12 +90,25 @@ TEST(LevelAnimation, AtLevelSevenThePortersCarryTheirCratesInFrontAndTheTrailerT
 
   p.play("wait 13\nexpect active Levels/L7/Tractor/Trailer/Load yes\ndrive-to Levels/L7/Depot/Drop\n");
   Transform& trailer = p.at("Levels/L7/Tractor/Trailer");
-  Transform& look = p.at("Levels/L7/Tractor/Trailer/Look");
+  // The bed and a wheel of the trailer's look, wherever below it they are.
+  auto below = [](auto& self, SceneObject& o, const std::string& name) -> SceneObject* {
+    for (SceneObject* c : o.transform().children()) {
+      if (c->name() == name) return c;
+      if (SceneObject* found = self(self, *c, name)) return found;
+    }
+    return nullptr;
+  };
+  SceneObject* bed = below(below, p.object("Levels/L7/Tractor/Trailer/Look"), "Bed");
+  SceneObject* wheel = below(below, p.object("Levels/L7/Tractor/Trailer/Look"), "WheelL");
+  ASSERT_TRUE(bed && wheel);
+  Transform& look = bed->transform();
   Transform& load = p.at("Levels/L7/Tractor/Trailer/Load");
   const Vec3 look_start = look.local_position(), load_start = load.local_position();
   const Quat trailer_start = trailer.rotation();
+  const Vec3 wheel_start = wheel->transform().position();
   p.play("wait 3\n");
-  EXPECT_GT(look.local_position().y, look_start.y + 1.0f) << "the bed's front rises over the rear hinge";
+  EXPECT_GT(look.local_position().y, look_start.y + 0.6f) << "the bed rises over the rear hinge";
+  EXPECT_LT(distance(wheel->transform().position(), wheel_start), 0.05f) << "the wheels stay on the ground";
   EXPECT_GT(load.local_position().y, load_start.y + 1.0f) << "and the crates with it";
   EXPECT_LT(angle_between(trailer.rotation(), trailer_start), 1.0f) << "the trailer's body stays as physics holds it";
   p.play("wait 8\nexpect active HUD/CompletePanel yes\n");

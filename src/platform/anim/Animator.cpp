@@ -128,9 +128,25 @@ void Animator::bind() {
     }
     parts_.push_back(p);
   };
+  // A tipping trailer's running gear stays on the ground: below a named part, the wheels
+  // and the drawbar keep their place and everything else tips.
+  auto gear = [](const SceneObject& o) { return o.name().starts_with("Wheel") || o.name() == "Drawbar"; };
+  auto holds_gear = [&](auto& self, const SceneObject& o) -> bool {
+    for (const SceneObject* c : o.transform().children())
+      if (gear(*c) || self(self, *c)) return true;
+    return false;
+  };
+  auto expand = [&](auto& self, SceneObject& o) -> void {
+    if (!holds_gear(holds_gear, o)) {
+      add(o);
+      return;
+    }
+    for (SceneObject* c : o.transform().children())
+      if (!gear(*c)) self(self, *c);
+  };
   parts_.clear();
   for (const ObjectRef& r : parts)
-    if (SceneObject* o = r.get()) add(*o);
+    if (SceneObject* o = r.get()) expand(expand, *o);
   if (parts.empty()) add(object());
 }
 

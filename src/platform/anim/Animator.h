@@ -12,7 +12,8 @@
 //           space) to `reach` degrees over `seconds`, and swings there while it
 //           pours, so long as the animator is enabled. When `parts` names objects,
 //           they tip about that hinge instead and the object stays: a trailer's pose
-//           belongs to its physics body, so it tips its bed and load.
+//           belongs to its physics body, so it tips its bed and load. Below a named
+//           part, objects named "Wheel..." and "Drawbar" stay where they are.
 //   "fill"  each time the object is shown, it (or its `parts`) rises `reach` metres
 //           into place over `seconds` (a negative reach sinks into it), then stands.
 // The parts are found once, at the first frame the animator plays: the objects below

@@ -50,21 +50,34 @@ TEST(AnimatorTip, TheBinStandsUntilEnabledThenTipsBackOverItsHingeAndSwingsWhile
   EXPECT_GT(lowest, 35.0f);
 }
 
-TEST(AnimatorTip, ATrailerOnItsBodyStaysWhereItIsAndTipsTheBedAndLoadItNames) {
+TEST(AnimatorTip, ATrailerOnItsBodyStaysAndTipsTheBedAndLoadItNamesOverItsWheels) {
   SceneFixture f;
   f.load(R"({"objects": [{"name": "Trailer", "position": [3, 0, 0], "components": [
       {"class": "Animator", "controller": "tip", "parts": ["./Look", "./Load"], "pivot": [0, 0, -4], "reach": 30}],
-    "children": [{"name": "Look", "position": [0, 0.5, -2]}, {"name": "Load", "position": [0, 1, -2]},
-                 {"name": "Drawbar", "position": [0, 0.3, 0.5]}]}]})");
+    "children": [
+      {"name": "Look", "children": [{"name": "Bed", "position": [0, 0.5, -2]}, {"name": "WheelL", "position": [-1, 0, -2]},
+                                    {"name": "Drawbar", "position": [0, 0.3, 0.5]}]},
+      {"name": "Load", "position": [0, 1, -2]}, {"name": "Hitch", "position": [0, 0.3, 0.5]}]}]})");
   f.advance(3);
   EXPECT_EQ(f.at("Trailer").transform().rotation(), Quat::identity());
   EXPECT_EQ(f.at("Trailer").transform().position(), (Vec3{3, 0, 0}));
-  EXPECT_EQ(f.at("Trailer/Drawbar").transform().local_rotation(), Quat::identity()) << "a part it does not name";
-  for (const char* part : {"Trailer/Look", "Trailer/Load"}) {
-    SCOPED_TRACE(part);
-    const Transform& t = f.at(part).transform();
-    EXPECT_GT(tipped_back(t.local_rotation()), 20.0f);
-    EXPECT_GT(t.local_position().y, 0.9f) << "the front end rises about the rear hinge";
+  struct Case {
+    const char* part;
+    bool tips;
+    float rest_height;
+  };
+  for (const Case& c :
+       {Case{"Trailer/Look/Bed", true, 0.5f}, Case{"Trailer/Load", true, 1}, Case{"Trailer/Look/WheelL", false, 0},
+        Case{"Trailer/Look/Drawbar", false, 0.3f}, Case{"Trailer/Hitch", false, 0.3f}}) {
+    SCOPED_TRACE(c.part);
+    const Transform& t = f.at(c.part).transform();
+    if (c.tips) {
+      EXPECT_GT(tipped_back(t.rotation()), 20.0f);
+      EXPECT_GT(t.position().y, c.rest_height + 0.5f) << "its front end rises about the rear hinge";
+    } else {
+      EXPECT_EQ(t.local_rotation(), Quat::identity()) << "the running gear and what it does not name stay";
+      EXPECT_FLOAT_EQ(t.position().y, c.rest_height);
+    }
   }
 }
 
