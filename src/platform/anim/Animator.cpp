@@ -60,6 +60,10 @@ void Animator::reflect(Reflector<Animator>& r) {
 }
 FURROW_IMPLEMENT(Animator)
 
+bool Animator::has_clip(std::string_view name) {
+  return name.empty() || name == "walk" || name == "unload" || name == "tip" || name == "fill";
+}
+
 void Animator::bind() {
   bound_ = true;
   if (controller == "walk") clip_ = Clip::Walk;
@@ -67,9 +71,9 @@ void Animator::bind() {
   else if (controller == "fill") clip_ = Clip::Fill;
   else {
     clip_ = Clip::None;
-    if (!controller.empty())
-      log_warning("ANIM", "'" + object().path() + "' Animator.controller: no clip called '" + controller +
-                              "' (walk, unload, tip, fill); it plays none");
+    if (!has_clip(controller))
+      log_warning("ANIM", "'" + object().path() + "' Animator.controller: no clip called '" + controller + "' (" +
+                              std::string(kClipNames) + "); it plays none");
     return;
   }
   auto rest = [](SceneObject& o) { return Part{&o, o.transform().local_position(), o.transform().local_rotation()}; };

@@ -43,6 +43,10 @@ class Animator : public Behaviour {
   float reach = 0;               // tip: degrees; fill: metres (0 takes the clip's own)
   float seconds = 0;             // tip and fill: how long the move takes (0 takes the clip's own)
 
+  // Whether `controller` can name this clip (an empty name plays none, and is fine too).
+  static bool has_clip(std::string_view name);
+  static constexpr std::string_view kClipNames = "walk, unload, tip, fill";
+
   // Parameters a figure never set read as 0 / false.
   void set_float(std::string_view name, float v);
   float get_float(std::string_view name) const;
