@@ -128,6 +128,20 @@ TEST_P(FigureWalk, LimbsSwingWhileItWalksAndRestWhenItStands) {
 INSTANTIATE_TEST_SUITE_P(Figures, FigureWalk, ::testing::ValuesIn(walker_kinds()),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST(FigureWalk, AFigureRidingOnAMovingCartStandsAsTheCartCarriesIt) {
+  ShippedModels models;
+  SceneFixture f;
+  f.load(R"({"objects": [{"name": "Far", "position": [0, 0, 100]}, {"name": "Cart", "components": [
+      {"class": "PathFollower", "waypoints": ["Far"], "speed": 3}],
+    "children": [{"name": "Rider", "position": [0, 0.8, 0], "components": [
+      {"class": "Animator", "controller": "walk"}, )" +
+         std::string(kLook) + "]}]}]}");
+  f.advance(1);
+  Sample riding = watch(f, "Cart/Rider", 90);
+  EXPECT_GT(f.at("Cart/Rider").transform().position().z, 4.0f) << "the cart carried it";
+  EXPECT_LT(riding.most_leg, 0.5f) << "its legs rest";
+}
+
 // Full strides (a left leg swinging from back to front) counted over some seconds.
 int strides(SceneFixture& f, const std::string& walker, double seconds) {
   SceneObject& leg = f.at(walker + "/Figure/LegL");

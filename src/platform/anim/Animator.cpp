@@ -79,9 +79,10 @@ void Animator::bind() {
   auto rest = [](SceneObject& o) { return Part{&o, o.transform().local_position(), o.transform().local_rotation()}; };
 
   if (clip_ == Clip::Walk) {
-    last_position_ = transform().position();
+    last_position_ = transform().local_position();
     // Figures standing side by side should not breathe in step.
-    idle_offset_ = std::fmod(std::fabs(last_position_.x * 1.7f + last_position_.z * 2.3f), kClipTau);
+    const Vec3 at = transform().position();
+    idle_offset_ = std::fmod(std::fabs(at.x * 1.7f + at.z * 2.3f), kClipTau);
     auto add_root = [&](SceneObject& leg) {
       SceneObject* root = leg.transform().parent();
       if (!root || root == &object()) return;
@@ -177,8 +178,11 @@ void Animator::on_update() {
 }
 
 void Animator::walk(float dt) {
-  Vec3 now = transform().position();
-  Vec3 moved = now - last_position_;
+  // Its own steps only: measured in its parent's frame, a figure riding on a cart does not walk.
+  const Vec3 now = transform().local_position();
+  const SceneObject* parent = transform().parent();
+  Vec3 moved =
+      parent ? parent->transform().to_world(now) - parent->transform().to_world(last_position_) : now - last_position_;
   last_position_ = now;
   moved.y = 0;
   float speed = moved.length() / dt;

@@ -4,7 +4,8 @@
 // NOTE: the clips are our own, made from a few sines rather than keyframes:
 //   "walk"  a figure's legs and arms swing (a person's "LegL"/"LegR"/"ArmL"/"ArmR",
 //           a four-legged animal's "LegFL".."LegBR"), with a small bob, at a pace
-//           that follows how fast the object really moves over the ground; still, it
+//           that follows how fast the object really moves over the ground (not
+//           counting what its parent carries it: a rider stands); still, it
 //           breathes and sways a little. "velocity x" = 3 runs (longer, wider steps),
 //           and a figure that moves backwards swings backwards. While one of `held`
 //           is shown, the arms hold it out in front.
@@ -89,7 +90,7 @@ class Animator : public Behaviour {
   bool bound_ = false;
   Rig rig_;
   std::vector<Part> parts_;  // tip and fill: what moves
-  Vec3 last_position_{};
+  Vec3 last_position_{};     // walk: where it stood at the last frame, in its parent's space
   float pace_ = 0;
   double cycles_ = 0;
   float clock_ = 0;  // seconds the clip has played since it was enabled (tip, fill) or made (walk)
