@@ -19,8 +19,8 @@
 //           into place over `seconds` (a negative reach sinks into it), then stands.
 // The parts are found once, at the first frame the animator plays: the objects below
 // it by name, not looking inside objects that have an animator of their own. Clips
-// only turn and place parts; they never touch a physics body, so game logic and
-// physics run as they would without them.
+// only turn and place the parts they move: give them looks, not physics bodies or
+// colliders, and game logic and physics run as they would without them.
 #pragma once
 
 #include <map>
@@ -54,10 +54,8 @@ class Animator : public Behaviour {
   void set_bool(std::string_view name, bool v);
   bool get_bool(std::string_view name) const;
 
-  // The walk's pace: the smoothed ground speed, metres per second (negative backwards),
-  // and the stride's phase in cycles (each cycle is a step of each foot).
+  // The walk's pace: the smoothed ground speed, metres per second (negative backwards).
   float pace() const { return pace_; }
-  double stride_cycles() const { return cycles_; }
 
  protected:
   void on_enable() override;
@@ -92,8 +90,8 @@ class Animator : public Behaviour {
   std::vector<Part> parts_;  // tip and fill: what moves
   Vec3 last_position_{};     // walk: where it stood at the last frame, in its parent's space
   float pace_ = 0;
-  double cycles_ = 0;
-  float clock_ = 0;  // seconds the clip has played since it was enabled (tip, fill) or made (walk)
+  double cycles_ = 0;  // walk: strides taken (each a step of each foot)
+  float clock_ = 0;    // seconds the clip has played since it was enabled (tip, fill) or made (walk)
   float idle_offset_ = 0;
   bool settled_ = false;  // fill: in place, nothing more to do
 };
