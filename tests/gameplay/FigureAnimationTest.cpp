@@ -142,6 +142,34 @@ TEST(FigureWalk, AFigureRidingOnAMovingCartStandsAsTheCartCarriesIt) {
   EXPECT_LT(riding.most_leg, 0.5f) << "its legs rest";
 }
 
+TEST(FigureWalk, AHorseStepsOnDiagonalPairsOfLegsWhileItWalksAndStandsStillAfter) {
+  ShippedModels models;
+  SceneFixture f;
+  f.load(R"({"objects": [{"name": "Stall", "position": [0, 0, 6]}, {"name": "Horse", "components": [
+      {"class": "Animator", "controller": "walk"}, {"class": "SkinnedMeshRenderer", "model": "models/horse.glb"},
+      {"class": "RigidBody", "is_kinematic": true, "use_gravity": false},
+      {"class": "PathFollower", "waypoints": ["Stall"], "speed": 2.4}]}]})");
+  auto leg = [&](const char* name) { return swing_of(f.at(std::string("Horse/Horse/") + name)); };
+  f.advance(0.5);
+  float most = 0;
+  bool paired = true;
+  for (int i = 0; i < 60; ++i) {
+    f.step();
+    float fl = leg("LegFL"), br = leg("LegBR"), fr = leg("LegFR"), bl = leg("LegBL");
+    most = std::max(most, std::fabs(fl));
+    if (std::fabs(fl) > 8) paired = paired && fl * br > 0 && fl * fr < 0 && fl * bl < 0;
+  }
+  EXPECT_GT(most, 15.0f) << "walking, the legs swing";
+  EXPECT_TRUE(paired) << "front left with back right, against the other two";
+  f.advance(3);  // at the stall
+  float resting = 0;
+  for (int i = 0; i < 30; ++i) {
+    f.step();
+    for (const char* name : {"LegFL", "LegFR", "LegBL", "LegBR"}) resting = std::max(resting, std::fabs(leg(name)));
+  }
+  EXPECT_LT(resting, 1.0f) << "standing, they rest";
+}
+
 // Full strides (a left leg swinging from back to front) counted over some seconds.
 int strides(SceneFixture& f, const std::string& walker, double seconds) {
   SceneObject& leg = f.at(walker + "/Figure/LegL");
