@@ -128,6 +128,25 @@ TEST_P(FigureWalk, LimbsSwingWhileItWalksAndRestWhenItStands) {
 INSTANTIATE_TEST_SUITE_P(Figures, FigureWalk, ::testing::ValuesIn(walker_kinds()),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST(FigureWalk, TheFarmerRunsWithWiderStridesThanHeWalks) {
+  struct Case {
+    const char* axis;
+    float lowest, highest;  // the legs' widest swing, degrees
+  };
+  for (const Case& c : {Case{"Vertical", 20, 30}, Case{"run", 34, 45}}) {
+    SCOPED_TRACE(c.axis);
+    ShippedModels models;
+    SceneFixture f;
+    f.load(walker_scene(R"({"class": "RigidBody", "is_kinematic": true, "use_gravity": false},
+        {"class": "Human_Controller", "moveSpeed": 2, "turnSpeed": 90})"));
+    f.input().set_axis(c.axis, 1);
+    f.advance(0.5);
+    Sample s = watch(f, "Walker", 60);
+    EXPECT_GT(s.most_leg, c.lowest);
+    EXPECT_LT(s.most_leg, c.highest);
+  }
+}
+
 TEST(FigureWalk, AFigureRidingOnAMovingCartStandsAsTheCartCarriesIt) {
   ShippedModels models;
   SceneFixture f;
