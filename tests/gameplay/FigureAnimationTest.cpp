@@ -161,32 +161,61 @@ TEST(FigureWalk, AFigureRidingOnAMovingCartStandsAsTheCartCarriesIt) {
   EXPECT_LT(riding.most_leg, 0.5f) << "its legs rest";
 }
 
-TEST(FigureWalk, AHorseStepsOnDiagonalPairsOfLegsWhileItWalksAndStandsStillAfter) {
-  ShippedModels models;
-  SceneFixture f;
-  f.load(R"({"objects": [{"name": "Stall", "position": [0, 0, 6]}, {"name": "Horse", "components": [
-      {"class": "Animator", "controller": "walk"}, {"class": "SkinnedMeshRenderer", "model": "models/horse.glb"},
-      {"class": "RigidBody", "is_kinematic": true, "use_gravity": false},
-      {"class": "PathFollower", "waypoints": ["Stall"], "speed": 2.4}]}]})");
-  auto leg = [&](const char* name) { return swing_of(f.at(std::string("Horse/Horse/") + name)); };
-  f.advance(0.5);
-  float most = 0;
-  bool paired = true;
-  for (int i = 0; i < 60; ++i) {
-    f.step();
-    float fl = leg("LegFL"), br = leg("LegBR"), fr = leg("LegFR"), bl = leg("LegBL");
-    most = std::max(most, std::fabs(fl));
-    if (std::fabs(fl) > 8) paired = paired && fl * br > 0 && fl * fr < 0 && fl * bl < 0;
+TEST(FigureWalk, FourLeggedAnimalsStepOnPairsOfLegsWhileTheyWalkAndStandStillAfter) {
+  struct Case {
+    const char* what;
+    const char* look;                  // the renderer that shows it
+    const char* children;              // and its legs, when the renderer does not bring them
+    std::string lead;                  // the leg the others are compared with
+    std::vector<std::string> in_step;  // swinging with it
+    std::vector<std::string> against;  // swinging the other way
+  };
+  const std::vector<Case> cases = {
+      {"a horse model, on diagonal pairs",
+       R"({"class": "SkinnedMeshRenderer", "model": "models/horse.glb"})",
+       "[]",
+       "Horse/LegFL",
+       {"Horse/LegBR"},
+       {"Horse/LegFR", "Horse/LegBL"}},
+      {"a calf of boxes, front pair against hind pair",
+       R"({"class": "MeshRenderer"})",
+       R"([{"name": "FrontLegs", "position": [0, 0.25, 0.45]}, {"name": "HindLegs", "position": [0, 0.25, -0.45]}])",
+       "FrontLegs",
+       {},
+       {"HindLegs"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShippedModels models;
+    SceneFixture f;
+    f.load(std::string(R"({"objects": [{"name": "Stall", "position": [0, 0, 6]}, {"name": "Animal", "components": [
+      {"class": "Animator", "controller": "walk"}, {"class": "RigidBody", "is_kinematic": true, "use_gravity": false},
+      {"class": "PathFollower", "waypoints": ["Stall"], "speed": 2.4}, )") +
+           c.look + "], \"children\": " + c.children + "}]}");
+    auto leg = [&](const std::string& name) { return swing_of(f.at("Animal/" + name)); };
+    f.advance(0.5);
+    float most = 0;
+    bool paired = true;
+    for (int i = 0; i < 60; ++i) {
+      f.step();
+      float lead = leg(c.lead);
+      most = std::max(most, std::fabs(lead));
+      if (std::fabs(lead) < 8) continue;
+      for (const std::string& o : c.in_step) paired = paired && lead * leg(o) > 0;
+      for (const std::string& o : c.against) paired = paired && lead * leg(o) < 0;
+    }
+    EXPECT_GT(most, 15.0f) << "walking, the legs swing";
+    EXPECT_TRUE(paired);
+    f.advance(3);  // at the stall
+    float resting = 0;
+    for (int i = 0; i < 30; ++i) {
+      f.step();
+      resting = std::max(resting, std::fabs(leg(c.lead)));
+      for (const auto* group : {&c.in_step, &c.against})
+        for (const std::string& o : *group) resting = std::max(resting, std::fabs(leg(o)));
+    }
+    EXPECT_LT(resting, 1.0f) << "standing, they rest";
   }
-  EXPECT_GT(most, 15.0f) << "walking, the legs swing";
-  EXPECT_TRUE(paired) << "front left with back right, against the other two";
-  f.advance(3);  // at the stall
-  float resting = 0;
-  for (int i = 0; i < 30; ++i) {
-    f.step();
-    for (const char* name : {"LegFL", "LegFR", "LegBL", "LegBR"}) resting = std::max(resting, std::fabs(leg(name)));
-  }
-  EXPECT_LT(resting, 1.0f) << "standing, they rest";
 }
 
 // Full strides (a left leg swinging from back to front) counted over some seconds.

@@ -94,10 +94,10 @@ void Animator::bind() {
       for (SceneObject* c : o.transform().children()) {
         if (c->get_component<Animator>()) continue;  // it plays its own clip
         const std::string& n = c->name();
-        if (n == "LegL" || n == "LegFL" || n == "LegBR") {
+        if (n == "LegL" || n == "LegFL" || n == "LegBR" || n == "FrontLegs") {
           rig_.legs_left.push_back(rest(*c));
           add_root(*c);
-        } else if (n == "LegR" || n == "LegFR" || n == "LegBL") {
+        } else if (n == "LegR" || n == "LegFR" || n == "LegBL" || n == "HindLegs") {
           rig_.legs_right.push_back(rest(*c));
           add_root(*c);
         } else if (n == "ArmL") {
@@ -109,7 +109,8 @@ void Animator::bind() {
         } else if (n == "Tail") {
           rig_.tails.push_back(rest(*c));
         }
-        if (n.starts_with("LegF") || n.starts_with("LegB")) rig_.four_legged = true;
+        if (n.starts_with("LegF") || n.starts_with("LegB") || n == "FrontLegs" || n == "HindLegs")
+          rig_.four_legged = true;
         self(self, *c);
       }
     };

@@ -3,7 +3,8 @@
 //
 // NOTE: the clips are our own, made from a few sines rather than keyframes:
 //   "walk"  a figure's legs and arms swing (a person's "LegL"/"LegR"/"ArmL"/"ArmR",
-//           a four-legged animal's "LegFL".."LegBR"), with a small bob, at a pace
+//           a four-legged animal's "LegFL".."LegBR", or a calf's "FrontLegs" and
+//           "HindLegs" as two pairs), with a small bob, at a pace
 //           that follows how fast the object really moves over the ground (not
 //           counting what its parent carries it: a rider stands); still, it
 //           breathes and sways a little. "velocity x" = 3 runs (longer, wider steps),
