@@ -91,7 +91,7 @@ void LevelFrameOf(benchmark::State& state, bool driving) {
 }
 void LevelFrame(benchmark::State& state) { LevelFrameOf(state, false); }
 void LevelFrameDriving(benchmark::State& state) { LevelFrameOf(state, true); }
-BENCHMARK(LevelFrame)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelFrame)->Arg(0)->Arg(1)->Arg(6)->Arg(7)->Arg(9)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelFrameDriving)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 // The whole ladder, 0 to 14, played by autoplay from an empty store: game seconds per wall second.
