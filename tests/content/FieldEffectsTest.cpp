@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -126,14 +124,9 @@ class WorkedFieldInPlay : public ::testing::TestWithParam<WorkedField> {};
 
 TEST_P(WorkedFieldInPlay, ItsWalkthroughWorksPartOfTheFieldAndLeavesTheRest) {
   const WorkedField& w = GetParam();
-  char name[32];
-  std::snprintf(name, sizeof name, "level%02d.play", w.level);
-  std::ifstream in(fs::path(FURROW_CONTENT_SOURCE_DIR) / "walkthroughs" / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
   std::string err;
-  auto script = parse_script(text.str(), err);
-  ASSERT_TRUE(script) << name << ": " << err;
+  auto script = testing::level_walkthrough(w.level, err);
+  ASSERT_TRUE(script) << err;
   testing::LevelGame game(w.level, w.level);
   ASSERT_TRUE(game.host->load("gameplay"));
   game.world().create_object("Painter").add_component<FieldPainter>();
@@ -143,7 +136,7 @@ TEST_P(WorkedFieldInPlay, ItsWalkthroughWorksPartOfTheFieldAndLeavesTheRest) {
   PlayerAutopilot pilot;
   ScriptRunner runner(*game.host, &pilot);
   ScriptResult r = runner.run(*script);
-  ASSERT_TRUE(r.ok) << name << ":" << r.line << ": " << r.expectation;
+  ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.expectation;
   EXPECT_GT(work.worked_fraction(), 0.01f) << "the implement passed over its field";
   EXPECT_LT(work.worked_fraction(), 0.95f) << "and not over all of it";
 }

@@ -372,7 +372,6 @@ void SceneRenderer::draw_particles(const World& world, Vec3 right, Vec3 up) {
     for (const auto& b : o.components())
       if (auto* e = dynamic_cast<ParticleEmitter*>(b.get())) emitters_.push_back(e);
   });
-  std::vector<ParticleEmitter*>& emitters = emitters_;
   glUseProgram(particle_program_);
   glUniformMatrix4fv(particle_u_.view_proj, 1, GL_FALSE, view_proj_.m.data());
   glUniform3f(particle_u_.eye, eye_.x, eye_.y, eye_.z);
@@ -381,7 +380,7 @@ void SceneRenderer::draw_particles(const World& world, Vec3 right, Vec3 up) {
   glDisable(GL_CULL_FACE);
   glBindVertexArray(particle_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
-  for (ParticleEmitter* e : emitters) {
+  for (ParticleEmitter* e : emitters_) {
     if (advance_) e->simulate(world.time().delta, e->on_ground.empty() || over_ground(*e));
     if (e->live_count() == 0) continue;
     particle_vertices_.clear();

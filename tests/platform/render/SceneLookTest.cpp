@@ -177,30 +177,15 @@ std::string tractor_on(const std::string& texture) {
   ]})";
 }
 
-TEST_F(SceneLook, DustRisesBehindAMovingTractorOnDirtAndNotBehindAStandingOne) {
-  SceneFixture f;
-  f.load(tractor_on("textures/dirt.png"));
-  GameWindow win;
-  std::string why;
-  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
-  f.step(60);
-  auto standing = shot(win, f.world());
-  ASSERT_TRUE(standing);
-  f.get<DrivingButton>("Go").pressed = true;
-  f.step(60);
-  auto moving = shot(win, f.world());
-  ASSERT_TRUE(moving);
-  int before = dust_pixels(*standing), after = dust_pixels(*moving);
-  // A standing tractor's own beige parts (the grain bin) count a few; the dust many more.
-  EXPECT_GT(after, before + 150) << "standing " << before << ", moving " << after;
-  EXPECT_LT(before, 60);
-}
-
-TEST_F(SceneLook, AMovingTractorRaisesNoDustOnAsphaltOrGrass) {
-  for (const char* ground : {"textures/asphalt.png", ""}) {
-    SCOPED_TRACE(*ground ? ground : "grass");
+TEST_F(SceneLook, DustRisesBehindAMovingTractorOnDirtNotBehindAStandingOneNorOnAsphaltOrGrass) {
+  const struct {
+    const char* ground;
+    bool dust;
+  } cases[] = {{"textures/dirt.png", true}, {"textures/asphalt.png", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.ground ? c.ground : "grass");
     SceneFixture f;
-    f.load(tractor_on(ground));
+    f.load(tractor_on(c.ground));
     GameWindow win;
     std::string why;
     ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
@@ -211,8 +196,12 @@ TEST_F(SceneLook, AMovingTractorRaisesNoDustOnAsphaltOrGrass) {
     f.step(60);
     auto moving = shot(win, f.world());
     ASSERT_TRUE(moving);
-    // As many beige pixels as the bin had standing, give or take what the turn of the view shows.
-    EXPECT_LT(dust_pixels(*moving), dust_pixels(*standing) + 40);
+    int before = dust_pixels(*standing), after = dust_pixels(*moving);
+    // A standing tractor's own beige parts (the grain bin) count a few; the dust many more.
+    EXPECT_LT(before, 60);
+    if (c.dust) EXPECT_GT(after, before + 150) << "standing " << before << ", moving " << after;
+    else  // give or take what the turn of the view shows of the bin
+      EXPECT_LT(after, before + 40) << "standing " << before << ", moving " << after;
   }
 }
 
