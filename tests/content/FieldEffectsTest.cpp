@@ -144,7 +144,7 @@ TEST_P(WorkedFieldInPlay, ItsWalkthroughWorksPartOfTheFieldAndLeavesTheRest) {
 INSTANTIATE_TEST_SUITE_P(Content, WorkedFieldInPlay, ::testing::ValuesIn(kWorkedFields),
                          [](const auto& p) { return "Level" + std::to_string(p.param.level); });
 
-TEST(LevelEffects, ThePondAndTheDitchSplashAndTheCratesRaiseDust) {
+TEST(LevelEffects, ThePondAndTheDitchSplashTheCratesAndWheelsRaiseDustAndTheCombineChaff) {
   const std::pair<int, const char*> effects[] = {
       {2, "Levels/L2/Pond"},
       {3, "Levels/L3/Stack1/DustA"},
@@ -153,6 +153,8 @@ TEST(LevelEffects, ThePondAndTheDitchSplashAndTheCratesRaiseDust) {
       {14, "Levels/L14/Farm/Ditch"},
       {11, "Levels/L11/Farm/Yard/Chaff"},
       {0, "Levels/L0/Tractor/GrainBin/GrainStream"},
+      {0, "Levels/L0/Tractor/Dust"},
+      {8, "Levels/L8/Tractor/Look/Dust"},
   };
   for (auto [level, path] : effects) {
     SCOPED_TRACE(path);
