@@ -42,7 +42,7 @@ class ParticleEmitter : public Behaviour {
   // Set: emits only over a flat shape with one of these textures ("field": a shape with a
   // FieldWork), not over the grass, the asphalt or the yard's concrete. Empty: anywhere.
   std::vector<std::string> on_ground;
-  // Set: emits only while that object's Animator is enabled (the grain bin tipping out).
+  // Set: emits only while that object's Animator is enabled (the grain bin unloading at the silo).
   ObjectRef while_playing;
   // Particles thrown at once when the emitter is switched on (a puff of dust from a stack).
   int burst = 0;
