@@ -132,13 +132,14 @@ TEST_P(WorkedFieldInPlay, ItsWalkthroughWorksPartOfTheFieldAndLeavesTheRest) {
   game.world().create_object("Painter").add_component<FieldPainter>();
   SceneObject* field = game.at("Levels/" + std::string(w.field));
   ASSERT_NE(field, nullptr);
-  const FieldWork& work = *field->get_component<FieldWork>();
+  const FieldWork* work = field->get_component<FieldWork>();
+  ASSERT_NE(work, nullptr) << "the field shows no work";
   PlayerAutopilot pilot;
   ScriptRunner runner(*game.host, &pilot);
   ScriptResult r = runner.run(*script);
   ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.expectation;
-  EXPECT_GT(work.worked_fraction(), 0.01f) << "the implement passed over its field";
-  EXPECT_LT(work.worked_fraction(), 0.95f) << "and not over all of it";
+  EXPECT_GT(work->worked_fraction(), 0.01f) << "the implement passed over its field";
+  EXPECT_LT(work->worked_fraction(), 0.95f) << "and not over all of it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, WorkedFieldInPlay, ::testing::ValuesIn(kWorkedFields),
