@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 #include "Autopilot.h"
@@ -111,15 +112,15 @@ void LadderAutoplay(benchmark::State& state) {
 }
 BENCHMARK(LadderAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen.
-void DrawnFrameOfLevel(benchmark::State& state) {
+// A drawn frame of a level, with the given effects of it switched on first.
+void DrawnFrame(benchmark::State& state, int level, std::initializer_list<const char*> effects) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
   auto host = make_host();
-  host->prefs().set_int("SM", static_cast<int>(state.range(0)));
+  host->prefs().set_int("SM", level);
   host->load("gameplay");
   furrow::GameWindow window;
   std::string why;
@@ -127,11 +128,29 @@ void DrawnFrameOfLevel(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  for (int i = 0; i < 60; ++i) host->step();
-  for (auto _ : state) host->step();  // logic, physics and drawing; vsync is off under Xvfb
+  for (const char* effect : effects) {
+    furrow::SceneObject* o = host->world().find_path(effect);
+    if (!o) {
+      state.SkipWithError("the level has no such effect");
+      return;
+    }
+    o->set_active(true);
+  }
+  for (int i = 0; i < 60; ++i) host->step();  // particles fill their pools
+  for (auto _ : state) host->step();          // logic, physics and drawing; vsync is off under Xvfb
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen.
+void DrawnFrameOfLevel(benchmark::State& state) { DrawnFrame(state, static_cast<int>(state.range(0)), {}); }
 BENCHMARK(DrawnFrameOfLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame of level 2 with its water running: the eight sprinklers and the tank's spray,
+// about 800 particles in nine emitters, beside the tractor's dust.
+void DrawnFrameOfLevel2Watering(benchmark::State& state) {
+  DrawnFrame(state, 2, {"Levels/L2/Sprinklers", "Levels/L2/Water/Spout/Spray"});
+}
+BENCHMARK(DrawnFrameOfLevel2Watering)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
