@@ -330,19 +330,16 @@ struct GrainStreamCase {
   const char* what;
   Vec3 where;  // a point in the stream, in the world (the tractor stands at the origin, 1.02 m up)
   void (*set)(SceneFixture& f, bool on);
-  int frames_on;  // how long it runs before the picture of it on
 };
 
 TEST_F(SceneLook, AGrainStreamShowsWhileItsEffectIsOnAndGoesWhenItIsOff) {
   const GrainStreamCase cases[] = {
       {"loading at the field: the ParticlesGrains object",
        {0, 3.6f, -1.75f},
-       [](SceneFixture& f, bool on) { f.at("Tractor/ParticlesGrains").set_active(on); },
-       420},  // the loading spout comes down to its place as the bin fills (6.5 s)
+       [](SceneFixture& f, bool on) { f.at("Tractor/ParticlesGrains").set_active(on); }},
       {"unloading at the silo: the grain bin's unloading",
        {0, 2.2f, -3.0f},
-       [](SceneFixture& f, bool on) { f.at("Tractor/GrainBin").get_component<Animator>()->set_enabled(on); },
-       20},
+       [](SceneFixture& f, bool on) { f.at("Tractor/GrainBin").get_component<Animator>()->set_enabled(on); }},
   };
   for (const GrainStreamCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -360,7 +357,7 @@ TEST_F(SceneLook, AGrainStreamShowsWhileItsEffectIsOnAndGoesWhenItIsOff) {
     f.step(20);
     auto still_off = shot(win, f.world());
     c.set(f, true);
-    f.step(c.frames_on);
+    f.step(20);
     auto on = shot(win, f.world());
     c.set(f, false);
     f.step(60);  // the last grains land
