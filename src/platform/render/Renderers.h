@@ -28,8 +28,8 @@ struct ModelData;
 class Renderer : public Behaviour {
  public:
   MeshKind mesh = MeshKind::Box;
-  Vec3 size{1, 1, 1};  // local size of the shape before the object's scale
-  Vec3 offset{};
+  Vec3 size{1, 1, 1};  // local size of the shape before the object's scale; a model is stretched by it
+  Vec3 offset{};       // where the shape's centre, or the model's origin, stands on the object
   Colour colour;
   std::string texture;       // a picture in content/, or empty
   std::string model;         // a .glb file in content/ ("models/tractor.glb"); when set, drawn instead of the shape
