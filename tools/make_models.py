@@ -484,6 +484,17 @@ def sacks():
     return [Node("Sacks", mesh_of(build))]
 
 
+def marker_post():
+    """A round post with painted bands and a dark cap, 1 m tall and 1 m across, origin at the foot: markers,
+    field posts and flag poles stretch it to their own height and thickness."""
+    def build(m):
+        m.cylinder("White", (0, 0.45, 0), 0.45, 0.9, segments=8)
+        for y in (0.62, 0.8):
+            m.cylinder("Paint", (0, y, 0), 0.47, 0.09, segments=8)
+        m.cylinder("Dark", (0, 0.95, 0), 0.5, 0.1, segments=8, radius2=0.3)
+    return [Node("Post", mesh_of(build))]
+
+
 def bale_stack():
     """Square bales stacked three high, 5 m by 2 m, origin on the ground."""
     def build(m):
@@ -871,6 +882,7 @@ MODELS = {
     "trailer": trailer, "plough": plough, "cultivator": cultivator, "seeder": seeder, "water_tank": water_tank,
     "front_loader": front_loader, "milk_truck": milk_truck, "wheat": wheat,
     "turntable": turntable, "arrow": arrow, "grain_bin": grain_bin, "sacks": sacks, "bale_stack": bale_stack,
+    "marker_post": marker_post,
 }
 MODELS.update({"tractor_" + name: (lambda n=name: shop_tractor(n)) for name in SHOP_TRACTORS})
 
