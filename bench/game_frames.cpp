@@ -109,7 +109,8 @@ void LadderAutoplay(benchmark::State& state) {
 }
 BENCHMARK(LadderAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen.
+// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen, 6 (its field
+// of sheaves) draws the most triangles and 14 the next most.
 void DrawnFrameOfLevel(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
@@ -129,7 +130,14 @@ void DrawnFrameOfLevel(benchmark::State& state) {
   for (auto _ : state) host->step();  // logic, physics and drawing; vsync is off under Xvfb
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(DrawnFrameOfLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawnFrameOfLevel)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(6)
+    ->Arg(14)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()  // the renderer's own threads too: the work a frame takes on a busy machine
+    ->UseRealTime();
 
 }  // namespace
 

@@ -484,6 +484,33 @@ def sacks():
     return [Node("Sacks", mesh_of(build))]
 
 
+def sheaf():
+    """A bound sheaf of cut wheat standing on its stalks, origin on the ground, 1.3 m tall: a few faces,
+    as a field holds dozens of them."""
+    def build(m):
+        m.cylinder("Wheat", (0, 0.35, 0), 0.2, 0.7, segments=7, radius2=0.13)
+        m.cylinder("Hay", (0, 0.72, 0), 0.14, 0.08, segments=7)
+        m.cylinder("Wheat", (0, 1.0, 0), 0.13, 0.5, segments=7, radius2=0.28)
+        m.cylinder("Wheat", (0, 1.27, 0), 0.28, 0.06, segments=7, radius2=0.1)
+    return [Node("Sheaf", mesh_of(build))]
+
+
+def sprout():
+    """A young plant: four leaves round a stem, origin on the ground, 0.6 m tall."""
+    def build(m):
+        m.cylinder("Leaf", (0, 0.2, 0), 0.03, 0.4, segments=5)
+        for i in range(4):
+            a = math.pi / 2 * i + 0.4
+            dx, dz = math.cos(a), math.sin(a)
+            base, tip = (dx * 0.03, 0.15 + 0.08 * i, dz * 0.03), (dx * 0.3, 0.35 + 0.06 * i, dz * 0.3)
+            side = (-dz * 0.07, 0, dx * 0.07)
+            m.polygon("Leaf", [base, (tip[0] + side[0], tip[1], tip[2] + side[2]), tip,
+                               (tip[0] - side[0], tip[1], tip[2] - side[2])], (0, 1, 0))
+            m.polygon("Leaf", [base, (tip[0] - side[0], tip[1], tip[2] - side[2]), tip,
+                               (tip[0] + side[0], tip[1], tip[2] + side[2])], (0, -1, 0))
+    return [Node("Sprout", mesh_of(build))]
+
+
 def marker_post():
     """A round post with painted bands and a dark cap, 1 m tall and 1 m across, origin at the foot: markers,
     field posts and flag poles stretch it to their own height and thickness."""
@@ -882,7 +909,7 @@ MODELS = {
     "trailer": trailer, "plough": plough, "cultivator": cultivator, "seeder": seeder, "water_tank": water_tank,
     "front_loader": front_loader, "milk_truck": milk_truck, "wheat": wheat,
     "turntable": turntable, "arrow": arrow, "grain_bin": grain_bin, "sacks": sacks, "bale_stack": bale_stack,
-    "marker_post": marker_post,
+    "marker_post": marker_post, "sheaf": sheaf, "sprout": sprout,
 }
 MODELS.update({"tractor_" + name: (lambda n=name: shop_tractor(n)) for name in SHOP_TRACTORS})
 
