@@ -54,6 +54,7 @@ static void reflect_look(Reflector<T>& r) {
       .field("offset", &T::offset)
       .field("colour", &T::colour)
       .field("texture", &T::texture)
+      .field("texture_along", &T::texture_along)
       .field("model", &T::model)
       .field("paint", &T::paint);
 }

@@ -17,6 +17,8 @@ uniform mat4 u_view_proj;
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
 uniform mat4 u_light_view_proj;
+uniform vec3 u_shape_uv;  // x above 0.5: a built-in shape's texture across (u) and along (v) its length, which
+                          // runs along x when y is above 0.5, with z repeats of v over it
 out vec3 v_normal;
 out vec3 v_world;
 out vec2 v_uv;
@@ -25,7 +27,8 @@ void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
   v_world = world.xyz;
   v_normal = u_normal_matrix * a_normal;
-  v_uv = a_uv;
+  vec2 across_along = u_shape_uv.y > 0.5 ? a_pos.zx : a_pos.xz;
+  v_uv = u_shape_uv.x > 0.5 ? vec2(across_along.x + 0.5, (across_along.y + 0.5) * u_shape_uv.z) : a_uv;
   v_light = u_light_view_proj * world;
   gl_Position = u_view_proj * world;
 }
