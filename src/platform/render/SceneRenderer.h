@@ -57,7 +57,7 @@ class SceneRenderer {
   // to it (the user interface stays sharp): a software renderer or a phone's GPU
   // spends its time per pixel, and the lit, textured, shadowed scene costs several
   // times the flat one.
-  float render_scale = 0.5f;
+  float render_scale = 0.6f;
   int drawn_last_frame() const { return drawn_; }
 
  private:

@@ -29,7 +29,9 @@ void main() {
   v_normal = u_normal_matrix * a_normal;
   vec2 across_along = u_shape_uv.y > 0.5 ? a_pos.zx : a_pos.xz;
   v_uv = u_shape_uv.x > 0.5 ? vec2(across_along.x + 0.5, (across_along.y + 0.5) * u_shape_uv.z) : a_uv;
-  v_light = u_light_view_proj * world;
+  // The sun's view is orthographic (w is 1): its depth-map coordinates are linear, so they are
+  // worked out here once a corner rather than once a pixel.
+  v_light = u_light_view_proj * world * 0.5 + 0.5;
   gl_Position = u_view_proj * world;
 }
 )";
@@ -59,7 +61,7 @@ uniform mat4 u_mask_from_world;
 uniform vec4 u_worked_colour;
 out vec4 o_colour;
 float sun_visible(vec3 n) {
-  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  vec3 p = v_light.xyz;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0006 + 0.0015 * (1.0 - abs(dot(n, u_sun_dir)));
   // Four filtered taps a texel and a half apart: soft edges for the cost of four reads.
@@ -84,8 +86,8 @@ void main() {
   if (sun > 0.0) sun *= sun_visible(n);
   vec3 ambient = mix(u_bounce_colour, u_sky_colour, n.y * 0.5 + 0.5);
   vec3 lit = base.rgb * (ambient + u_sun_colour * sun);
-  float d = length(v_world - u_eye) * u_fog_density;
-  float fog = 1.0 - exp(-d * d);
+  vec3 e = (v_world - u_eye) * u_fog_density;
+  float fog = 1.0 - exp(-dot(e, e));
   o_colour = vec4(mix(lit, u_fog_colour, fog), base.a);
 }
 )";
@@ -105,19 +107,19 @@ void main() {}
 // is): a gradient from the horizon (the fog's colour) to the zenith, the sun with
 // its glow, and clouds from a tiling picture on a flat layer far above.
 const char* kSkyVertex = R"(precision highp float;
-out vec2 v_ndc;
+uniform vec3 u_cam_right;  // scaled by the half-width of the view at one metre
+uniform vec3 u_cam_up;     // scaled by its half-height
+uniform vec3 u_cam_forward;
+out vec3 v_dir;  // towards the sky, not yet of unit length: it is linear across the screen
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  v_ndc = p;
+  v_dir = u_cam_forward + u_cam_right * p.x + u_cam_up * p.y;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(precision highp float;
-in vec2 v_ndc;
-uniform vec3 u_cam_right;  // scaled by the half-width of the view at one metre
-uniform vec3 u_cam_up;     // scaled by its half-height
-uniform vec3 u_cam_forward;
+in vec3 v_dir;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_colour;
 uniform vec3 u_horizon;
@@ -125,7 +127,7 @@ uniform vec3 u_zenith;
 uniform sampler2D u_clouds;
 out vec4 o_colour;
 void main() {
-  vec3 dir = normalize(u_cam_forward + u_cam_right * v_ndc.x + u_cam_up * v_ndc.y);
+  vec3 dir = normalize(v_dir);
   float h = max(dir.y, 0.0);
   vec3 sky = mix(u_horizon, u_zenith, sqrt(h));
   float s = max(dot(dir, u_sun_dir), 0.0);
