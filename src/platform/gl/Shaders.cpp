@@ -19,16 +19,27 @@ uniform mat3 u_normal_matrix;
 uniform mat4 u_light_view_proj;
 uniform vec3 u_shape_uv;  // x above 0.5: a built-in shape's texture across (u) and along (v) its length, which
                           // runs along x when y is above 0.5, with z repeats of v over it
+uniform float u_world_uv;  // above 0: texture coordinates from the world position, metres per repeat
+uniform mat4 u_mask_from_world;
 out vec3 v_normal;
 out vec3 v_world;
 out vec2 v_uv;
 out vec4 v_light;
+out vec2 v_mask;
 void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
   v_world = world.xyz;
   v_normal = u_normal_matrix * a_normal;
   vec2 across_along = u_shape_uv.y > 0.5 ? a_pos.zx : a_pos.xz;
   v_uv = u_shape_uv.x > 0.5 ? vec2(across_along.x + 0.5, (across_along.y + 0.5) * u_shape_uv.z) : a_uv;
+  if (u_world_uv > 0.0) {
+    // The world's plane across the face's own normal: a face of a shape lies in one plane, so
+    // its coordinates are linear over it and are worked out once a corner.
+    vec3 a = abs(v_normal);
+    vec2 plane = a.y >= a.x && a.y >= a.z ? world.xz : (a.x >= a.z ? world.zy : world.xy);
+    v_uv = plane / u_world_uv;
+  }
+  v_mask = (u_mask_from_world * world).xz;
   // The sun's view is orthographic (w is 1): its depth-map coordinates are linear, so they are
   // worked out here once a corner rather than once a pixel.
   v_light = u_light_view_proj * world * 0.5 + 0.5;
@@ -42,10 +53,10 @@ in vec3 v_normal;
 in vec3 v_world;
 in vec2 v_uv;
 in vec4 v_light;
+in vec2 v_mask;
 uniform vec4 u_colour;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow;
-uniform float u_world_uv;  // above 0: texture coordinates from the world position, metres per repeat
 uniform vec2 u_shadow_texel;
 uniform vec3 u_eye;
 uniform vec3 u_sun_dir;
@@ -57,7 +68,6 @@ uniform float u_fog_density;
 uniform float u_mask_on;  // above 0.5: a field whose worked part is in the mask
 uniform sampler2D u_mask;
 uniform sampler2D u_worked;
-uniform mat4 u_mask_from_world;
 uniform vec4 u_worked_colour;
 out vec4 o_colour;
 float sun_visible(vec3 n) {
@@ -71,15 +81,9 @@ float sun_visible(vec3 n) {
 void main() {
   vec3 n = normalize(v_normal);
   vec2 uv = v_uv;
-  if (u_world_uv > 0.0) {
-    vec3 a = abs(n);
-    vec2 plane = a.y >= a.x && a.y >= a.z ? v_world.xz : (a.x >= a.z ? v_world.zy : v_world.xy);
-    uv = plane / u_world_uv;
-  }
   vec4 base = u_colour * texture(u_texture, uv);
   if (u_mask_on > 0.5) {
-    vec2 m = (u_mask_from_world * vec4(v_world, 1.0)).xz;
-    float worked = texture(u_mask, m).r;
+    float worked = texture(u_mask, v_mask).r;
     base.rgb = mix(base.rgb, u_worked_colour.rgb * texture(u_worked, uv).rgb, worked);
   }
   float sun = max(dot(n, u_sun_dir), 0.0);
