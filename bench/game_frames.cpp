@@ -13,6 +13,7 @@
 #include "Host.h"
 #include "platform/core/Log.h"
 #include "platform/render/GameWindow.h"
+#include "platform/render/Overlays.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace {
@@ -125,6 +126,7 @@ void DrawnFrameOfLevel(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
+  install_overlays(window);  // the minimap and the ads, as the game draws them
   for (int i = 0; i < 60; ++i) host->step();
   for (auto _ : state) host->step();  // logic, physics and drawing; vsync is off under Xvfb
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
