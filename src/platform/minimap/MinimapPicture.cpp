@@ -207,7 +207,7 @@ Colour MinimapPicture::at(float x, float z) const {
   float half = static_cast<float>(side) / 2;
   auto i = static_cast<int>(std::floor(half + (x - centre.x) / metres_per_pixel));
   auto j = static_cast<int>(std::floor(half - (z - centre.z) / metres_per_pixel));
-  if (i < 0 || j < 0 || i >= side || j >= side) return {};
+  if (i < 0 || j < 0 || i >= side || j >= side) return ground;
   const std::uint8_t* d =
       &rgba[(static_cast<std::size_t>(j) * static_cast<std::size_t>(side) + static_cast<std::size_t>(i)) * 4];
   return {d[0] / 255.0f, d[1] / 255.0f, d[2] / 255.0f, d[3] / 255.0f};
@@ -218,6 +218,7 @@ MinimapPicture paint_minimap_plan(const World& world, Vec3 centre, const Minimap
   pic.side = std::max(1, look.side);
   pic.metres_per_pixel = std::max(0.01f, look.metres_per_pixel);
   pic.centre = centre;
+  pic.ground = look.ground;
   pic.rgba.resize(static_cast<std::size_t>(pic.side) * static_cast<std::size_t>(pic.side) * 4);
   const std::array<std::uint8_t, 4> ground{to_byte(look.ground.r), to_byte(look.ground.g), to_byte(look.ground.b), 255};
   for (std::size_t i = 0; i < pic.rgba.size(); i += 4)

@@ -25,6 +25,7 @@ struct MinimapPicture {
   int side = 0;  // pixels along each edge
   float metres_per_pixel = 0.4f;
   Vec3 centre{};  // the world point under the middle of the picture
+  Colour ground;  // where nothing stands, and all round the picture
   std::vector<std::uint8_t> rgba;
 
   // The colour under a world point (x, z), or the picture's ground outside it.

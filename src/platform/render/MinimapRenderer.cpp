@@ -126,7 +126,6 @@ void MinimapRenderer::draw(const World& world, UiRenderer& ui, Rect frame, int w
     Colour grass = ground_texture.empty() ? Colour{} : texture_colour(ground_texture);
     look.ground = {ground.r * grass.r, ground.g * grass.g, ground.b * grass.b, 1};
     plan_ = paint_minimap_plan(world, view_.centre, look);
-    plan_ground_ = look.ground;
     if (!texture_) glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -152,7 +151,7 @@ void MinimapRenderer::draw(const World& world, UiRenderer& ui, Rect frame, int w
   glUniform2f(u_.heading, view_.forward_x, view_.forward_z);
   glUniform2f(u_.offset, (view_.centre.x - plan_.centre.x) / span, -(view_.centre.z - plan_.centre.z) / span);
   glUniform1f(u_.scale, view_.radius / span);
-  glUniform3f(u_.ground, plan_ground_.r, plan_ground_.g, plan_ground_.b);
+  glUniform3f(u_.ground, plan_.ground.r, plan_.ground.g, plan_.ground.b);
   glUniform4f(u_.rim, kRimColour.r, kRimColour.g, kRimColour.b, kRimColour.a);
   glUniform1i(u_.plan, 0);
   glActiveTexture(GL_TEXTURE0);

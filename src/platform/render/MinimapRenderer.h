@@ -44,7 +44,6 @@ class MinimapRenderer {
   ObjectRef painted_for_;  // the controller whose level the plan shows
   int plans_painted_ = 0;
   MinimapPicture plan_;
-  Colour plan_ground_;
   MinimapView view_;
   std::unordered_map<std::string, Colour> texture_colours_;
   std::shared_ptr<const Picture> dot_, arrow_;
