@@ -12,6 +12,8 @@
 #include "Autoplay.h"
 #include "Host.h"
 #include "platform/core/Log.h"
+#include "platform/minimap/Minimap.h"
+#include "platform/minimap/MinimapPicture.h"
 #include "platform/render/GameWindow.h"
 #include "platform/render/Overlays.h"
 #include "platform/vehicle/Vehicle.h"
@@ -110,7 +112,9 @@ void LadderAutoplay(benchmark::State& state) {
 }
 BENCHMARK(LadderAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen.
+// A drawn frame of a level (its index the first argument): 2 holds the most renderers of the fifteen.
+// The second argument: 1 draws the overlays (the minimap, the ads) as the game does, 0 the scene and
+// the user interface alone, so that one run shows what the minimap costs a frame.
 void DrawnFrameOfLevel(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
@@ -126,12 +130,35 @@ void DrawnFrameOfLevel(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  install_overlays(window);  // the minimap and the ads, as the game draws them
+  if (state.range(1)) install_overlays(window);
   for (int i = 0; i < 60; ++i) host->step();
   for (auto _ : state) host->step();  // logic, physics and drawing; vsync is off under Xvfb
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(DrawnFrameOfLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawnFrameOfLevel)
+    ->ArgsProduct({{0, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()  // the renderer's threads too: steadier than wall time on a busy machine
+    ->UseRealTime();
+
+// Painting a level's minimap plan, once when the level starts (windowed runs only): the level is
+// its argument.
+void MinimapPlanOfLevel(benchmark::State& state) {
+  auto host = make_host();
+  host->prefs().set_int("SM", static_cast<int>(state.range(0)));
+  host->load("gameplay");
+  for (int i = 0; i < 2; ++i) host->step();
+  auto* map = host->world().find_component<furrow::MinimapController>();
+  if (!map || !map->player.get()) {
+    state.SkipWithError("the level shows no minimap");
+    return;
+  }
+  furrow::MinimapPlanLook look;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        furrow::paint_minimap_plan(host->world(), map->player.get()->transform().position(), look));
+}
+BENCHMARK(MinimapPlanOfLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
