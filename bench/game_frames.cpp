@@ -12,10 +12,10 @@
 #include "Autoplay.h"
 #include "Host.h"
 #include "platform/core/Log.h"
+#include "platform/gl/GameWindow.h"
+#include "platform/gl/Overlays.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/minimap/MinimapPicture.h"
-#include "platform/render/GameWindow.h"
-#include "platform/render/Overlays.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "platform/render/FieldWork.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Renderers.h"
-#include "platform/render/WheelSpin.h"
 #include "platform/scene/SceneLink.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/EngineSound.h"
 #include "platform/vehicle/Vehicle.h"
+#include "platform/vehicle/WheelSpin.h"
 
 namespace furrow {
 

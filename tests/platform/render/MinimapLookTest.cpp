@@ -8,8 +8,8 @@
 
 #include "SceneFixture.h"
 #include "VirtualDisplay.h"
-#include "platform/render/GameWindow.h"
-#include "platform/render/Overlays.h"
+#include "platform/gl/GameWindow.h"
+#include "platform/gl/Overlays.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Picture.h"
 

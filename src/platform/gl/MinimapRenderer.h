@@ -7,8 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/gl/UiRenderer.h"
 #include "platform/minimap/MinimapPicture.h"
-#include "platform/render/UiRenderer.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {

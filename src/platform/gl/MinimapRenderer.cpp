@@ -1,4 +1,4 @@
-#include "platform/render/MinimapRenderer.h"
+#include "platform/gl/MinimapRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/gl/Gl.h"
+#include "platform/gl/GlUtil.h"
+#include "platform/gl/PngTexture.h"
+#include "platform/gl/Shaders.h"
 #include "platform/minimap/Minimap.h"
-#include "platform/render/Gl.h"
-#include "platform/render/GlUtil.h"
-#include "platform/render/PngTexture.h"
-#include "platform/render/Shaders.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace furrow {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/render/UiRenderer.h"
+#include "platform/gl/UiRenderer.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
@@ -36,7 +36,7 @@ void draw_ads(World& world, UiRenderer& ui, int width, int height);
 // as a tap on the ad. True when an ad took the click.
 bool click_ads(World& world, float x, float y, int width, int height);
 
-// Gives the window these overlays: the minimap (render/MinimapRenderer.h) in the
+// Gives the window these overlays: the minimap (gl/MinimapRenderer.h) in the
 // top-right corner under the user interface, the ads over it, and clicks to a
 // full-screen ad first.
 void install_overlays(GameWindow& window);

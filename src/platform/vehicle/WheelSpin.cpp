@@ -1,4 +1,4 @@
-#include "platform/render/WheelSpin.h"
+#include "platform/vehicle/WheelSpin.h"
 
 #include <cmath>
 #include <functional>
