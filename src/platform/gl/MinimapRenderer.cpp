@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/gl/Gl.h"
@@ -12,7 +11,6 @@
 #include "platform/gl/PngTexture.h"
 #include "platform/gl/Shaders.h"
 #include "platform/minimap/Minimap.h"
-#include "platform/scene/SceneLoader.h"
 
 namespace furrow {
 
@@ -98,13 +96,9 @@ Colour MinimapRenderer::texture_colour(const std::string& name) {
   if (auto it = texture_colours_.find(name); it != texture_colours_.end()) return it->second;
   // A texture that can't be read leaves its shapes in their own colour; the scene renderer logs it.
   Colour mean{1, 1, 1, 1};
-  std::vector<std::uint8_t> bytes;
   Picture pic;
   std::string why;
-  ContentLibrary* lib = default_content_library();
-  if (is_safe_content_name(name) &&
-      read_whole_file((lib ? lib->root() : std::filesystem::path(".")) / name, bytes, why) &&
-      decode_png_texture(bytes.data(), bytes.size(), pic, why) && !pic.rgba.empty()) {
+  if (read_content_png(name, pic, why) && !pic.rgba.empty()) {
     double sum[3] = {0, 0, 0};
     for (std::size_t i = 0; i < pic.rgba.size(); i += 4)
       for (std::size_t k = 0; k < 3; ++k) sum[k] += pic.rgba[i + k];
@@ -126,15 +120,8 @@ void MinimapRenderer::draw(const World& world, UiRenderer& ui, Rect frame, int w
     Colour grass = ground_texture.empty() ? Colour{} : texture_colour(ground_texture);
     look.ground = {ground.r * grass.r, ground.g * grass.g, ground.b * grass.b, 1};
     plan_ = paint_minimap_plan(world, view_.centre, look);
-    if (!texture_) glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, plan_.side, plan_.side, 0, GL_RGBA, GL_UNSIGNED_BYTE, plan_.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (texture_) glDeleteTextures(1, &texture_);
+    texture_ = make_mipmapped_texture(plan_.side, plan_.side, plan_.rgba.data(), false);
     plan_.rgba.clear();
     plan_.rgba.shrink_to_fit();
     painted_for_ = ObjectRef(&map->object());

@@ -2,7 +2,10 @@
 
 #include <spng.h>
 
+#include "platform/core/Files.h"
 #include "platform/core/SharedLibrary.h"
+#include "platform/scene/ContentLibrary.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace furrow {
 
@@ -70,6 +73,17 @@ bool decode_png_texture(const std::uint8_t* bytes, std::size_t size, Picture& ou
   out.width = static_cast<int>(ihdr.width);
   out.height = static_cast<int>(ihdr.height);
   return true;
+}
+
+bool read_content_png(const std::string& name, Picture& out, std::string& why) {
+  if (!is_safe_content_name(name)) {
+    why = "not a picture name of the content folder";
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  ContentLibrary* lib = default_content_library();
+  return read_whole_file((lib ? lib->root() : std::filesystem::path(".")) / name, bytes, why) &&
+         decode_png_texture(bytes.data(), bytes.size(), out, why);
 }
 
 }  // namespace furrow

@@ -14,4 +14,8 @@ namespace furrow {
 bool decode_png_texture(const std::uint8_t* bytes, std::size_t size, Picture& out, std::string& why,
                         std::uint32_t max_side = 4096);
 
+// Reads and decodes a texture of the content folder by its name ("textures/grass.png");
+// false with why for a name outside the content folder, a file that can't be read, or no PNG.
+bool read_content_png(const std::string& name, Picture& out, std::string& why);
+
 }  // namespace furrow
