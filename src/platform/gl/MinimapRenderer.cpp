@@ -109,11 +109,10 @@ Colour MinimapRenderer::texture_colour(const std::string& name) {
   return mean;
 }
 
-void MinimapRenderer::draw(const World& world, UiRenderer& ui, Rect frame, int width, int height, Colour ground,
-                           const std::string& ground_texture) {
-  const MinimapController* map = world.find_component<MinimapController>();
-  if (!map || !minimap_view(world, *map, view_) || !init()) return;
-  if (!(painted_for_ == ObjectRef(&map->object())) || !texture_) {
+void MinimapRenderer::draw(const World& world, const MinimapController& map, UiRenderer& ui, Rect frame, int width,
+                           int height, Colour ground, const std::string& ground_texture) {
+  if (!minimap_view(world, map, view_) || !init()) return;
+  if (!(painted_for_ == ObjectRef(&map.object())) || !texture_) {
     // A new level: its plan is painted once, around where the player starts.
     MinimapPlanLook look;
     look.texture_colour = [this](const std::string& name) { return texture_colour(name); };
@@ -124,7 +123,7 @@ void MinimapRenderer::draw(const World& world, UiRenderer& ui, Rect frame, int w
     texture_ = make_mipmapped_texture(plan_.side, plan_.side, plan_.rgba.data(), false);
     plan_.rgba.clear();
     plan_.rgba.shrink_to_fit();
-    painted_for_ = ObjectRef(&map->object());
+    painted_for_ = ObjectRef(&map.object());
     ++plans_painted_;
   }
   float radius = std::min(frame.width, frame.height) / 2, inner = radius - kRim;

@@ -21,10 +21,10 @@ class MinimapRenderer {
   MinimapRenderer& operator=(const MinimapRenderer&) = delete;
 
   // Needs a current OpenGL context and `ui` between its begin() and end() for a
-  // screen of width x height pixels; draws the map that `world` shows inside `frame`.
+  // screen of width x height pixels; draws the map of `world` that `map` shows inside `frame`.
   // `ground` and `ground_texture` are the scene's grass, where nothing stands.
-  void draw(const World& world, UiRenderer& ui, Rect frame, int width, int height, Colour ground,
-            const std::string& ground_texture);
+  void draw(const World& world, const MinimapController& map, UiRenderer& ui, Rect frame, int width, int height,
+            Colour ground, const std::string& ground_texture);
 
   // Plans painted so far: one per level (per minimap controller) shown.
   int plans_painted() const { return plans_painted_; }

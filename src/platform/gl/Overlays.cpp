@@ -43,9 +43,8 @@ void strip(UiRenderer& ui, Rect b, const std::string& label) {
   ui.text(label, b.x, b.y, b.width, b.height, std::min(24.0f, b.height * 0.5f), 1, {1, 1, 1, 1});
 }
 
-// The minimap's square with its rim (the map is the disc inside it), when a map with a player shows.
-std::optional<Rect> minimap_box(World& world, int width) {
-  MinimapController* map = world.find_component<MinimapController>();
+// The square of the minimap `map` with its rim (the map is the disc inside it), when it shows with a player.
+std::optional<Rect> minimap_box(const MinimapController* map, int width) {
   if (!map || !map->active_and_enabled() || !map->player.get()) return std::nullopt;
   float size = std::min(220.0f, static_cast<float>(width) * 0.22f);
   return Rect{static_cast<float>(width) - size - 16 - 3, 96 - 3, size + 6, size + 6};
@@ -55,7 +54,7 @@ std::optional<Rect> minimap_box(World& world, int width) {
 
 void overlay_boxes(World& world, int width, int height, std::vector<OverlayBox>& boxes) {
   boxes.clear();
-  if (std::optional<Rect> map = minimap_box(world, width))
+  if (std::optional<Rect> map = minimap_box(world.find_component<MinimapController>(), width))
     boxes.push_back({OverlayBox::Kind::Minimap, *map, false, "minimap"});
   AdClients* ads = world.service<AdClients>();
   if (!ads) return;
@@ -110,10 +109,11 @@ void install_overlays(GameWindow& window) {
   // The map keeps its plan on the graphics card for as long as the window draws it.
   auto map = std::make_shared<MinimapRenderer>();
   window.draw_underlay = [map, &window](World& world, UiRenderer& ui, int width, int height) {
-    std::optional<Rect> frame = minimap_box(world, width);
+    const MinimapController* controller = world.find_component<MinimapController>();
+    std::optional<Rect> frame = minimap_box(controller, width);
     if (!frame) return;
     const SceneRenderer& scene = window.scene();
-    map->draw(world, ui, *frame, width, height, scene.ground, scene.ground_texture);
+    map->draw(world, *controller, ui, *frame, width, height, scene.ground, scene.ground_texture);
   };
   window.draw_overlay = draw_ads;
   window.on_click = [&window](World& w, float x, float y) {

@@ -247,7 +247,17 @@ bool minimap_view(const World& world, const MinimapController& map, MinimapView&
   // Pointing straight up or down a vehicle has no heading on the ground: the map keeps the last one.
   if (float len = std::sqrt(f.x * f.x + f.z * f.z); len > 1e-3f) out.forward_x = f.x / len, out.forward_z = f.z / len;
   out.radius = std::max(1.0f, map.range / 2);
-  for (const MinimapMarker* m : world.find_components<MinimapMarker>()) {
+  if (out.markers_of != &world || out.markers_serial != world.serial() ||
+      out.markers_version != world.structure_version()) {
+    out.markers.clear();
+    world.for_each_object([&out](SceneObject& o) {
+      for (const MinimapMarker* m : o.get_components<MinimapMarker>()) out.markers.push_back(m);
+    });
+    out.markers_of = &world;
+    out.markers_serial = world.serial();
+    out.markers_version = world.structure_version();
+  }
+  for (const MinimapMarker* m : out.markers) {
     if (!m->active_and_enabled() || !m->marker_active) continue;
     Vec3 p = m->object().transform().position();
     MinimapSpot s;

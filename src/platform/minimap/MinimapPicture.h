@@ -17,6 +17,7 @@
 namespace furrow {
 
 class MinimapController;
+class MinimapMarker;
 class World;
 
 // The plan of the level from straight above: a square of RGBA pixels (top row
@@ -67,6 +68,13 @@ struct MinimapView {
 
   // Where a world point (x, z) shows, in radii from the middle (x right, y down).
   void place(float x, float z, float& sx, float& sy) const;
+
+  // Every marker of the world, on active objects or not, found again only when the
+  // world's objects or components change, so that a frame walks no tree.
+  std::vector<const MinimapMarker*> markers;
+  const World* markers_of = nullptr;
+  std::uint32_t markers_serial = 0;
+  std::uint64_t markers_version = 0;
 };
 
 // The view of `map` this frame into `out` (its list reused); false when no map shows.

@@ -170,13 +170,25 @@ TEST_F(MinimapViewTest, AMarkerBeyondTheEdgeSitsOnTheRimInItsDirection) {
 }
 
 TEST_F(MinimapViewTest, OnlyMarkersWhoseFlagIsOnAndWhoseObjectIsActiveShow) {
+  // One view from frame to frame, as the window keeps it.
+  MinimapView v;
+  const MinimapController& map = f.get<MinimapController>("Map");
+  auto shown = [&] {
+    EXPECT_TRUE(minimap_view(f.world(), map, v));
+    return v.spots.size();
+  };
   f.get<MinimapMarker>("Point").set_marker_active(false);
-  EXPECT_TRUE(view().spots.empty()) << "a marker switched off";
+  EXPECT_EQ(shown(), 0u) << "a marker switched off";
   f.get<MinimapMarker>("Point").set_marker_active(true);
   f.at("Point").set_active(false);
-  EXPECT_TRUE(view().spots.empty()) << "a marker on an object switched off";
+  EXPECT_EQ(shown(), 0u) << "a marker on an object switched off";
   f.at("Point").set_active(true);
-  EXPECT_EQ(view().spots.size(), 1u);
+  EXPECT_EQ(shown(), 1u) << "and switched on again";
+  f.load(R"({"objects": [{"name": "Later", "components": [{"class": "MinimapMarker"}]}]})");
+  EXPECT_EQ(shown(), 2u) << "a marker made during play";
+  f.world().destroy(f.at("Point"));
+  f.step();
+  EXPECT_EQ(shown(), 1u) << "a marker destroyed";
   f.get<MinimapController>("Map").set_player(nullptr);
   MinimapView none;
   EXPECT_FALSE(minimap_view(f.world(), f.get<MinimapController>("Map"), none)) << "no player: no map";
