@@ -87,6 +87,8 @@ bool moves(const SceneObject& o) {
   return false;
 }
 
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
 Colour times(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 class Painter {
@@ -132,7 +134,12 @@ class Painter {
   bool overlaps_picture(const std::vector<Point>& hull) const {
     auto side = static_cast<float>(pic_.side);
     bool left = true, right = true, above = true, below = true;
-    for (Point p : hull) left &= p.x<0, right &= p.x> side, above &= p.y<0, below &= p.y> side;
+    for (Point p : hull) {
+      left = left && p.x < 0;
+      right = right && p.x > side;
+      above = above && p.y < 0;
+      below = below && p.y > side;
+    }
     return !(left || right || above || below);
   }
 
@@ -163,10 +170,7 @@ class Painter {
         std::uint8_t* d =
             &rgba[(static_cast<std::size_t>(j) * static_cast<std::size_t>(pic_.side) + static_cast<std::size_t>(i)) *
                   4];
-        d[0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-        d[1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-        d[2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-        d[3] = 255;
+        d[0] = to_byte(c.r), d[1] = to_byte(c.g), d[2] = to_byte(c.b), d[3] = 255;
       }
   }
 
@@ -198,8 +202,6 @@ void add_renderer(Painter& painter, const MeshRenderer& r) {
   for (Vec3 u : unit_points(r.mesh)) points.push_back(r.object().transform().to_world(r.offset + scale_by(r.size, u)));
   painter.add(points, painter.look_colour(r.colour, r.texture));
 }
-
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 }  // namespace
 
