@@ -1,6 +1,7 @@
 #include "platform/gl/MinimapRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace furrow {
 
 namespace {
 
+constexpr int kDiscSides = 32;
 constexpr float kRim = 3;          // pixels of dark rim round the map
 constexpr float kSpotSize = 13;    // a marker's disc
 constexpr float kPlayerSize = 20;  // the player's arrow
@@ -74,12 +76,19 @@ bool MinimapRenderer::init() {
         glGetUniformLocation(program_, "u_heading"), glGetUniformLocation(program_, "u_offset"),
         glGetUniformLocation(program_, "u_scale"),   glGetUniformLocation(program_, "u_ground"),
         glGetUniformLocation(program_, "u_rim"),     glGetUniformLocation(program_, "u_plan")};
-  const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+  // A fan round the disc, just outside it: a square would shade a fifth more pixels, all thrown away.
+  std::array<float, 2 * (kDiscSides + 2)> corners{};
+  const float out = 1.0f / std::cos(3.14159265f / kDiscSides);
+  for (int i = 0; i <= kDiscSides; ++i) {
+    float a = 2.0f * 3.14159265f * static_cast<float>(i) / kDiscSides;
+    corners[static_cast<std::size_t>(2 * i + 2)] = std::cos(a) * out;
+    corners[static_cast<std::size_t>(2 * i + 3)] = std::sin(a) * out;
+  }
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), gl_offset(0));
   glBindVertexArray(0);
@@ -143,7 +152,7 @@ void MinimapRenderer::draw(const World& world, const MinimapController& map, UiR
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glBindVertexArray(vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, kDiscSides + 2);
   glBindVertexArray(0);
   // The markers go on top through the user interface's drawing, whose state the map changed.
   ui.begin(width, height);

@@ -9,7 +9,9 @@
 #include "SceneFixture.h"
 #include "VirtualDisplay.h"
 #include "platform/gl/GameWindow.h"
+#include "platform/gl/MinimapRenderer.h"
 #include "platform/gl/Overlays.h"
+#include "platform/minimap/Minimap.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Picture.h"
 
@@ -147,6 +149,29 @@ TEST_F(MinimapLook, NothingOfTheMapIsDrawnOutsideItsRoundFrame) {
     EXPECT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 6)
         << "the frame's corner shows the scene behind: " << show(a) << " against " << show(b);
   }
+}
+
+TEST_F(MinimapLook, ThePlanIsPaintedOncePerLevelAndNotAgainAsThePlayerDrivesAndTurns) {
+  MinimapRenderer map;
+  auto frame = [&] {
+    f.step();
+    win.ui().begin(win.width(), win.height());
+    map.draw(f.world(), f.get<MinimapController>("Map"), win.ui(), box, win.width(), win.height(), {1, 1, 1, 1}, "");
+    win.ui().end();
+  };
+  for (int i = 0; i < 5; ++i) {
+    f.at("Tractor").transform().set_position({static_cast<float>(i) * 3, 1, 0});
+    f.at("Tractor").transform().set_euler({0, static_cast<float>(i) * 30, 0});
+    frame();
+  }
+  EXPECT_EQ(map.plans_painted(), 1);
+  // The next level comes with a scene of its own: a new controller.
+  f.world().destroy(f.at("Map"));
+  f.step();
+  f.load(R"({"objects": [{"name": "Map", "components": [{"class": "MinimapController", "player": "Tractor"}]}]})");
+  frame();
+  frame();
+  EXPECT_EQ(map.plans_painted(), 2);
 }
 
 }  // namespace
