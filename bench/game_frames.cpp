@@ -4,6 +4,7 @@
 // 1280x720x24"` to measure Mesa's software renderer).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "Host.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GameWindow.h"
+#include "platform/gl/Gl.h"
+#include "platform/gl/MinimapRenderer.h"
 #include "platform/gl/Overlays.h"
 #include "platform/minimap/Minimap.h"
 #include "platform/minimap/MinimapPicture.h"
@@ -140,6 +143,48 @@ BENCHMARK(DrawnFrameOfLevel)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()  // the renderer's threads too: steadier than wall time on a busy machine
     ->UseRealTime();
+
+// The minimap alone over a level at 1280x720 (its plan painted before), each drawing waited for:
+// what it adds to a drawn frame, apart from the scene's far larger and noisier cost.
+void DrawnMinimap(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  auto host = make_host();
+  host->prefs().set_int("SM", static_cast<int>(state.range(0)));
+  host->load("gameplay");
+  furrow::GameWindow window;
+  std::string why;
+  if (!window.open(host->world(), "bench", 1280, 720, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (int i = 0; i < 60; ++i) host->step();
+  furrow::World& world = host->world();
+  auto* controller = world.find_component<furrow::MinimapController>();
+  auto boxes = furrow::overlay_boxes(world, window.width(), window.height());
+  auto box = std::find_if(boxes.begin(), boxes.end(),
+                          [](const furrow::OverlayBox& o) { return o.kind == furrow::OverlayBox::Kind::Minimap; });
+  if (!controller || box == boxes.end()) {
+    state.SkipWithError("the level shows no minimap");
+    return;
+  }
+  furrow::MinimapRenderer map;
+  furrow::UiRenderer& ui = window.ui();
+  std::uint8_t pixel[4];
+  auto draw = [&] {
+    ui.begin(window.width(), window.height());
+    map.draw(world, *controller, ui, box->rect, window.width(), window.height(), window.scene().ground,
+             window.scene().ground_texture);
+    ui.end();
+    furrow::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the drawing
+  };
+  draw();
+  for (auto _ : state) draw();
+}
+BENCHMARK(DrawnMinimap)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Painting a level's minimap plan, once when the level starts (windowed runs only): the level is
 // its argument.
