@@ -115,24 +115,38 @@ void LadderAutoplay(benchmark::State& state) {
 }
 BENCHMARK(LadderAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The level of the first argument in a 1280x720 window. The window goes before the game it draws.
+struct LevelInWindow {
+  std::unique_ptr<Host> host;
+  furrow::GameWindow window;
+};
+
+// False (the benchmark skipped) without a display.
+bool open_level(benchmark::State& state, LevelInWindow& out) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return false;
+  }
+  out.host = make_host();
+  out.host->prefs().set_int("SM", static_cast<int>(state.range(0)));
+  out.host->load("gameplay");
+  std::string why;
+  if (!out.window.open(out.host->world(), "bench", 1280, 720, why)) {
+    state.SkipWithError(why.c_str());
+    return false;
+  }
+  return true;
+}
+
 // A drawn frame of a level (its index the first argument): 2 holds the most renderers of the fifteen.
 // The second argument: 1 draws the overlays (the minimap, the ads) as the game does, 0 the scene and
 // the user interface alone, so that one run shows what the minimap costs a frame.
 void DrawnFrameOfLevel(benchmark::State& state) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    state.SkipWithError("no display: run under xvfb-run");
-    return;
-  }
-  auto host = make_host();
-  host->prefs().set_int("SM", static_cast<int>(state.range(0)));
-  host->load("gameplay");
-  furrow::GameWindow window;
-  std::string why;
-  if (!window.open(host->world(), "bench", 1280, 720, why)) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  LevelInWindow level;
+  if (!open_level(state, level)) return;
+  Host* host = level.host.get();
+  furrow::GameWindow& window = level.window;
   if (state.range(1)) install_overlays(window);
   for (int i = 0; i < 60; ++i) host->step();
   for (auto _ : state) host->step();  // logic, physics and drawing; vsync is off under Xvfb
@@ -147,20 +161,10 @@ BENCHMARK(DrawnFrameOfLevel)
 // The minimap alone over a level at 1280x720 (its plan painted before), each drawing waited for:
 // what it adds to a drawn frame, apart from the scene's far larger and noisier cost.
 void DrawnMinimap(benchmark::State& state) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    state.SkipWithError("no display: run under xvfb-run");
-    return;
-  }
-  auto host = make_host();
-  host->prefs().set_int("SM", static_cast<int>(state.range(0)));
-  host->load("gameplay");
-  furrow::GameWindow window;
-  std::string why;
-  if (!window.open(host->world(), "bench", 1280, 720, why)) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  LevelInWindow level;
+  if (!open_level(state, level)) return;
+  Host* host = level.host.get();
+  furrow::GameWindow& window = level.window;
   for (int i = 0; i < 60; ++i) host->step();
   furrow::World& world = host->world();
   auto* controller = world.find_component<furrow::MinimapController>();
