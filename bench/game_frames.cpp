@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 #include "Autopilot.h"
 #include "Autoplay.h"
+#include "BenchBehaviours.h"
 #include "Host.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GameWindow.h"
@@ -29,6 +31,7 @@ using furrow::HostOptions;
 
 std::unique_ptr<Host> make_host() {
   furrow::set_log_echo(false);
+  furrow::register_bench_types();
   HostOptions o;
   o.prefs_file = ":memory:";
   auto host = std::make_unique<Host>(o);
@@ -95,7 +98,7 @@ void LevelFrameOf(benchmark::State& state, bool driving) {
 }
 void LevelFrame(benchmark::State& state) { LevelFrameOf(state, false); }
 void LevelFrameDriving(benchmark::State& state) { LevelFrameOf(state, true); }
-BENCHMARK(LevelFrame)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelFrame)->Arg(0)->Arg(1)->Arg(6)->Arg(7)->Arg(9)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelFrameDriving)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 // The whole ladder, 0 to 14, played by autoplay from an empty store: game seconds per wall second.
@@ -115,21 +118,21 @@ void LadderAutoplay(benchmark::State& state) {
 }
 BENCHMARK(LadderAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The level of the first argument in a 1280x720 window. The window goes before the game it draws.
+// A level in a 1280x720 window. The window goes before the game it draws.
 struct LevelInWindow {
   std::unique_ptr<Host> host;
   furrow::GameWindow window;
 };
 
 // False (the benchmark skipped) without a display.
-bool open_level(benchmark::State& state, LevelInWindow& out) {
+bool open_level(benchmark::State& state, int level, LevelInWindow& out) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     state.SkipWithError("no display: run under xvfb-run");
     return false;
   }
   out.host = make_host();
-  out.host->prefs().set_int("SM", static_cast<int>(state.range(0)));
+  out.host->prefs().set_int("SM", level);
   out.host->load("gameplay");
   std::string why;
   if (!out.window.open(out.host->world(), "bench", 1280, 720, why)) {
@@ -139,18 +142,31 @@ bool open_level(benchmark::State& state, LevelInWindow& out) {
   return true;
 }
 
-// A drawn frame of a level (its index the first argument): 2 holds the most renderers of the fifteen.
-// The second argument: 1 draws the overlays (the minimap, the ads) as the game does, 0 the scene and
-// the user interface alone, so that one run shows what the minimap costs a frame.
-void DrawnFrameOfLevel(benchmark::State& state) {
-  LevelInWindow level;
-  if (!open_level(state, level)) return;
-  Host* host = level.host.get();
-  furrow::GameWindow& window = level.window;
-  if (state.range(1)) install_overlays(window);
-  for (int i = 0; i < 60; ++i) host->step();
-  for (auto _ : state) host->step();  // logic, physics and drawing; vsync is off under Xvfb
+// A drawn frame of a level, with the given effects of it switched on first, and with the overlays
+// (the minimap, the ads) as the game draws them or without.
+void DrawnFrame(benchmark::State& state, int level, std::initializer_list<const char*> effects, bool overlays) {
+  LevelInWindow drawn;
+  if (!open_level(state, level, drawn)) return;
+  Host* host = drawn.host.get();
+  if (overlays) install_overlays(drawn.window);
+  for (const char* effect : effects) {
+    furrow::SceneObject* o = host->world().find_path(effect);
+    if (!o) {
+      state.SkipWithError("the level has no such effect");
+      return;
+    }
+    o->set_active(true);
+  }
+  for (int i = 0; i < 60; ++i) host->step();  // particles fill their pools
+  for (auto _ : state) host->step();          // logic, physics and drawing; vsync is off under Xvfb
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A drawn frame of a level (its index the first argument): 2 holds the most renderers of the fifteen.
+// The second argument: 1 draws the overlays as the game does, 0 the scene and the user interface
+// alone, so that one run shows what the minimap costs a frame.
+void DrawnFrameOfLevel(benchmark::State& state) {
+  DrawnFrame(state, static_cast<int>(state.range(0)), {}, state.range(1) != 0);
 }
 BENCHMARK(DrawnFrameOfLevel)
     ->ArgsProduct({{0, 2}, {1, 0}})
@@ -162,7 +178,7 @@ BENCHMARK(DrawnFrameOfLevel)
 // what it adds to a drawn frame, apart from the scene's far larger and noisier cost.
 void DrawnMinimap(benchmark::State& state) {
   LevelInWindow level;
-  if (!open_level(state, level)) return;
+  if (!open_level(state, static_cast<int>(state.range(0)), level)) return;
   Host* host = level.host.get();
   furrow::GameWindow& window = level.window;
   for (int i = 0; i < 60; ++i) host->step();
@@ -208,6 +224,13 @@ void MinimapPlanOfLevel(benchmark::State& state) {
         furrow::paint_minimap_plan(host->world(), map->player.get()->transform().position(), look));
 }
 BENCHMARK(MinimapPlanOfLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same frame of level 2 with its water running: the eight sprinklers and the tank's spray,
+// about 800 particles in nine emitters, beside the tractor's dust.
+void DrawnFrameOfLevel2Watering(benchmark::State& state) {
+  DrawnFrame(state, 2, {"Levels/L2/Sprinklers", "Levels/L2/Water/Spout/Spray"}, false);
+}
+BENCHMARK(DrawnFrameOfLevel2Watering)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

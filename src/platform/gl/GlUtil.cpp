@@ -1,6 +1,10 @@
 #include "platform/gl/GlUtil.h"
 
+#include "platform/core/Files.h"
 #include "platform/gl/Gl.h"
+#include "platform/picture/PictureDecoders.h"
+#include "platform/scene/ContentLibrary.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace furrow {
 
@@ -60,6 +64,17 @@ unsigned make_mipmapped_texture(int width, int height, const std::uint8_t* rgba,
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glBindTexture(GL_TEXTURE_2D, 0);
   return tex;
+}
+
+bool read_content_png(const std::string& name, Picture& out, std::string& why) {
+  if (!is_safe_content_name(name)) {
+    why = "not a picture name of the content folder";
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  ContentLibrary* lib = default_content_library();
+  return read_whole_file((lib ? lib->root() : std::filesystem::path(".")) / name, bytes, why) &&
+         decode_png(bytes.data(), bytes.size(), out, why, 4096u * 4096u, 4096);
 }
 
 }  // namespace furrow

@@ -9,7 +9,6 @@
 #include "platform/core/World.h"
 #include "platform/gl/Gl.h"
 #include "platform/gl/GlUtil.h"
-#include "platform/gl/PngTexture.h"
 #include "platform/gl/Shaders.h"
 #include "platform/minimap/Minimap.h"
 

@@ -12,8 +12,8 @@
 #include "platform/gl/MinimapRenderer.h"
 #include "platform/gl/Overlays.h"
 #include "platform/minimap/Minimap.h"
+#include "platform/picture/Picture.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/ui/Picture.h"
 
 using furrow::testing::SceneFixture;
 using furrow::testing::VirtualDisplay;
