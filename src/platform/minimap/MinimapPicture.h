@@ -3,7 +3,7 @@
 // the markers stand on a map that turns with the player's heading.
 //
 // NOTE: only windowed runs paint the plan (headless runs draw nothing); the
-// window puts the picture on the graphics card and draws it (render/MinimapDrawing.h).
+// window puts the picture on the graphics card and draws it (gl/MinimapRenderer.h).
 #pragma once
 
 #include <cstdint>
