@@ -162,16 +162,16 @@ void DrawnFrame(benchmark::State& state, int level, std::initializer_list<const 
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// A drawn frame of a level (its index the first argument): 2 holds the most renderers of the fifteen.
-// The second argument: 1 draws the overlays as the game does, 0 the scene and the user interface
-// alone, so that one run shows what the minimap costs a frame.
+// A drawn frame of a level (its index the first argument): 2 holds the most renderers of the fifteen, 6 (its
+// field of sheaves) draws the most triangles and 14 the next most. The second argument: 1 draws the overlays
+// as the game does, 0 the scene and the user interface alone, so that one run shows what the minimap costs.
 void DrawnFrameOfLevel(benchmark::State& state) {
   DrawnFrame(state, static_cast<int>(state.range(0)), {}, state.range(1) != 0);
 }
 BENCHMARK(DrawnFrameOfLevel)
-    ->ArgsProduct({{0, 2}, {1, 0}})
+    ->ArgsProduct({{0, 2, 6, 14}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()  // the renderer's threads too: steadier than wall time on a busy machine
+    ->MeasureProcessCPUTime()  // the renderer's own threads too: the work a frame takes on a busy machine
     ->UseRealTime();
 
 // The minimap alone over a level at 1280x720 (its plan painted before), each drawing waited for:

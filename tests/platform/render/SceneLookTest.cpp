@@ -311,6 +311,37 @@ TEST_F(SceneLook, AModelTractorsWheelsTurnAsItDrivesAndItsFrontWheelsSteer) {
 namespace furrow {
 namespace {
 
+TEST_F(SceneLook, ARoadShowsEdgeLinesAndADashedCentreLineAtItsOwnScale) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 9, -12], "rotation": [35, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Road", "components": [{"class": "MeshRenderer", "mesh": "Box", "size": [7, 0.05, 60],
+      "colour": [1, 1, 1], "texture": "textures/road.png", "texture_along": 6}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 640, 480, why)) << why;
+  f.step(2);
+  auto p = shot(win, f.world());
+  ASSERT_TRUE(p);
+  Projector project(f.at("Cam"), p->width, p->height);
+  auto at = [&](float x, float z) { return mean_around(*p, project.pixel({x, 0.03f, z}), 1); };
+  // Along the road, 6 m to 16 m ahead of the camera's foot: the plain asphalt a quarter across, the edge
+  // lines a third of a metre in from each verge, and the centre line in dashes of 3 m with gaps of 3 m.
+  int edge_lit = 0, centre_lit = 0, centre_dark = 0, samples = 0;
+  for (float z = -6; z <= 4; z += 0.25f) {
+    float asphalt = (at(-1.75f, z) + at(1.75f, z)) / 2;
+    edge_lit += at(-3.17f, z) > asphalt + 40 && at(3.17f, z) > asphalt + 40 ? 1 : 0;
+    float centre = at(0, z);
+    centre_lit += centre > asphalt + 40 ? 1 : 0;
+    centre_dark += centre < asphalt + 15 ? 1 : 0;
+    ++samples;
+  }
+  EXPECT_GT(edge_lit, samples * 9 / 10) << "the edge lines run the whole way";
+  EXPECT_GT(centre_lit, samples / 3) << "dashes down the middle";
+  EXPECT_GT(centre_dark, samples / 3) << "with gaps between them";
+}
+
 // Pixels within `half` of a point of the picture that differ from another picture's by more than a little.
 int changed_around(const Picture& a, const Picture& b, std::pair<int, int> at, int half) {
   int n = 0;
