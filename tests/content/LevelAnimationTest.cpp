@@ -1,5 +1,5 @@
 // The shipped levels' scenes move from start to end: at level 0's field the grain
-// heap comes down onto the bin while the grain rises in it; at the silo the bin tips
+// rises in the bin; at the silo the bin tips
 // and swings while it unloads; at level 7's depot the trailer tips its crates; the
 // porters walk with their crates held in front.
 #include <gtest/gtest.h>
