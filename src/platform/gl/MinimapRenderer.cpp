@@ -80,8 +80,9 @@ bool MinimapRenderer::init() {
   const float out = 1.0f / std::cos(3.14159265f / kDiscSides);
   for (int i = 0; i <= kDiscSides; ++i) {
     float a = 2.0f * 3.14159265f * static_cast<float>(i) / kDiscSides;
-    corners[static_cast<std::size_t>(2 * i + 2)] = std::cos(a) * out;
-    corners[static_cast<std::size_t>(2 * i + 3)] = std::sin(a) * out;
+    const auto at = 2 * static_cast<std::size_t>(i);
+    corners[at + 2] = std::cos(a) * out;
+    corners[at + 3] = std::sin(a) * out;
   }
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -110,7 +111,7 @@ Colour MinimapRenderer::texture_colour(const std::string& name) {
     double sum[3] = {0, 0, 0};
     for (std::size_t i = 0; i < pic.rgba.size(); i += 4)
       for (std::size_t k = 0; k < 3; ++k) sum[k] += pic.rgba[i + k];
-    double n = static_cast<double>(pic.rgba.size() / 4) * 255.0;
+    const double n = static_cast<double>(pic.rgba.size()) / 4.0 * 255.0;
     mean = {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n), 1};
   }
   texture_colours_.emplace(name, mean);

@@ -52,9 +52,9 @@ const std::vector<Vec3>& unit_points(MeshKind kind) {
   auto ring = [](std::vector<Vec3>& out, float y, float r, int axis) {
     for (int i = 0; i < 16; ++i) {
       float a = static_cast<float>(i) * kPi / 8.0f, c = std::cos(a) * r, s = std::sin(a) * r;
-      if (axis == 1) out.push_back({c, y, s});
-      else if (axis == 0) out.push_back({y, c, s});
-      else out.push_back({c, s, y});
+      if (axis == 1) out.emplace_back(c, y, s);
+      else if (axis == 0) out.emplace_back(y, c, s);
+      else out.emplace_back(c, s, y);
     }
   };
   static const std::array<std::vector<Vec3>, 4> shapes = [&] {
@@ -87,7 +87,7 @@ bool moves(const SceneObject& o) {
   return false;
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 Colour times(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
