@@ -365,8 +365,8 @@ def tractor():
 
 
 def bus():
-    """Origin on the ground, front towards +z, 11 m long. No wheels: the bus scenes have their own wheel objects,
-    which the vehicle controller rolls and steers."""
+    """Origin on the ground, front towards +z, 11 m long, on four wheels that the vehicle controller rolls and
+    steers (the front ones 6.7 m ahead of the rear ones)."""
     def body(m):
         m.box("Paint", (0, 1.2, 0), (2.5, 1.5, 11))
         m.box("Paint", (0, 2.95, 0), (2.5, 0.4, 11))
@@ -390,6 +390,8 @@ def bus():
     return [Node("Bus", None, (0, 0, 0), [
         Node("Body", mesh_of(body)), Node("Windows", mesh_of(windows)),
         Node("DoorFront", mesh_of(door), (1.26, 0, 4.6)), Node("DoorRear", mesh_of(door), (1.26, 0, 0.7)),
+        wheel("WheelFL", (-1.2, 0.5, 3.5), 0.5, 0.4), wheel("WheelFR", (1.2, 0.5, 3.5), 0.5, 0.4),
+        wheel("WheelRL", (-1.2, 0.5, -3.2), 0.5, 0.4), wheel("WheelRR", (1.2, 0.5, -3.2), 0.5, 0.4),
     ])]
 
 

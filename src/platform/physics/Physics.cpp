@@ -336,7 +336,9 @@ struct RigidBody::Impl {
   float applied_mass = 0;
   bool applied_gravity = true;
   Constraint applied_constraints = Constraint::None;
-  btTransform written = btTransform::getIdentity();  // the Bullet pose last written to the transform
+  btTransform written = btTransform::getIdentity();       // the Bullet pose last written to the transform
+  btTransform stepped_from = btTransform::getIdentity();  // the object's pose when the last step began
+  bool stepped = false;                                   // stepped_from holds a pose
   std::uint64_t print = 0;
   int depth = 0;
   // Kept while not simulated, and the requests for the coming step.
@@ -494,6 +496,8 @@ struct PhysicsWorld::Impl {
       while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
       b.body.reset();
       std::erase(bodies, &b);
+      b.stepped = false;
+      b.owner->object().transform().clear_drawn_shift();
     }
     b.life = Life::Off;
     b.world = nullptr;
@@ -1133,6 +1137,24 @@ struct PhysicsWorld::Impl {
     for (RigidBody::Impl* b : bodies) b->print = chain_print(b->owner->object(), nullptr);
   }
 
+  // Each body's drawn shift for this frame: drawn at the pose between the last two steps that the frame's time
+  // stands at (`share` of the way from the earlier), so motion is even however frames and steps fall. A body
+  // that game code has placed since the last step is drawn where it stands.
+  void place_drawn(float share) {
+    for (RigidBody::Impl* b : bodies) {
+      Transform& t = b->owner->object().transform();
+      if (!b->in_bullet || !b->stepped || chain_print(b->owner->object(), nullptr) != b->print) {
+        t.set_drawn_shift({}, Quat::identity());
+        continue;
+      }
+      const Vec3 to = t.position(), from = vec(b->stepped_from.getOrigin());
+      const Quat to_turn = t.rotation();
+      const Quat turn = blend(quat(b->stepped_from.getRotation()), to_turn, share) * to_turn.inverse();
+      const Vec3 at = from + (to - from) * share;
+      t.set_drawn_shift(at - turn.rotate(to), turn);
+    }
+  }
+
   Collider::Impl* collider_of(const btCollisionObject* o, int index) const {
     if (o->getUserIndex() == kColliderObject) return static_cast<Collider::Impl*>(o->getUserPointer());
     if (o->getUserIndex() != kBodyObject) return nullptr;
@@ -1306,6 +1328,12 @@ struct PhysicsWorld::Impl {
 
   void step(World& w, float dt) {
     sync(w, dt);
+    // Where each body starts the step, teleports applied: a body placed by game code is drawn from its new pose.
+    for (RigidBody::Impl* b : bodies) {
+      if (!b->in_bullet) continue;
+      b->stepped_from = b->body->getWorldTransform() * b->frame.inverse();
+      b->stepped = true;
+    }
     dynamics.stepSimulation(dt, 0);
     rebalance_static_tree();
     write_back();
@@ -1368,6 +1396,12 @@ void PhysicsWorld::detach() {
 
 void PhysicsWorld::physics_step(World& world, float dt) {
   if (dt > 0) impl_->step(world, dt);
+}
+
+void PhysicsWorld::late_animate(World& world) {
+  const Time& t = world.time();
+  const float share = t.fixed_delta > 0 ? static_cast<float>(t.fixed_accumulator / t.fixed_delta) : 1.0f;
+  impl_->place_drawn(std::clamp(share, 0.0f, 1.0f));
 }
 
 Vec3 PhysicsWorld::gravity() const { return vec(impl_->dynamics.getGravity()); }

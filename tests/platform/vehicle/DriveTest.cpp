@@ -241,29 +241,29 @@ TEST(VehicleDrive, ATrailerJoinedToTheBusFollowsItThroughATurn) {
 
 TEST(VehicleDrive, TheWheelsTurnWithTheDistanceRolledAndTheFrontOnesWithTheSteering) {
   SceneFixture f;
-  // Two wheels on the tractor, lying on their sides as cylinders do (turned 90 degrees about z).
+  // Two wheel objects on the tractor, found by their names, lying on their sides as cylinders do (turned 90
+  // degrees about z); nothing gives their size, so they have the physics wheels' radius.
   f.load(R"({"objects": [
     {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
     {"name": "Tractor", "position": [0, 0.02, 0], "components": [
       {"class": "RigidBody", "mass": 1500},
       {"class": "Collider", "center": [0, 0.75, 0], "size": [2, 1.5, 4], "friction": 0},
-      {"class": "VehicleController", "wheel_radius": 0.6, "wheels": ["Tractor/Wheels/Rear"],
-       "steered_wheels": ["Tractor/Wheels/Front"]}], "children": [
+      {"class": "VehicleController", "wheel_radius": 0.6}], "children": [
       {"name": "Wheels", "children": [
-        {"name": "Front", "position": [1, 0.6, 1.5], "rotation": [0, 0, 90]},
-        {"name": "Rear", "position": [1, 0.6, -1.5], "rotation": [0, 0, 90]}]}]},
+        {"name": "WheelFront", "position": [1, 0.6, 1.5], "rotation": [0, 0, 90]},
+        {"name": "WheelRear", "position": [1, 0.6, -1.5], "rotation": [0, 0, 90]}]}]},
     {"name": "Controls", "children": [
       {"name": "Race", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]},
       {"name": "Right", "components": [{"class": "DrivingButton", "kind": "Right"}]}]}]})");
   const Quat rest = Quat::euler(0, 0, 90);
   // The turn a wheel has made since the start, about its axle, in degrees, and where its axle points.
   auto roll_of = [&](const char* wheel) {
-    Vec3 top =
-        (f.at(std::string("Tractor/Wheels/") + wheel).transform().local_rotation() * rest.inverse()).rotate({0, 1, 0});
+    Vec3 top = (f.at(std::string("Tractor/Wheels/Wheel") + wheel).transform().local_rotation() * rest.inverse())
+                   .rotate({0, 1, 0});
     return std::atan2(top.z, top.y) * kRadToDeg;
   };
   auto axle_of = [&](const char* wheel) {
-    return (f.at(std::string("Tractor/Wheels/") + wheel).transform().local_rotation() * rest.inverse())
+    return (f.at(std::string("Tractor/Wheels/Wheel") + wheel).transform().local_rotation() * rest.inverse())
         .rotate({1, 0, 0});
   };
 
