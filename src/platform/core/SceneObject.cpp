@@ -12,6 +12,9 @@ namespace furrow {
 
 void Transform::touch() {
   ++change_count_;
+  // A pose set anew is drawn as it was set, until the physics next draws the body between its steps.
+  drawn_shift_ = {};
+  drawn_turn_ = Quat::identity();
   owner_.world().note_pose_change();
 }
 
