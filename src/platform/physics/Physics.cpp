@@ -1398,11 +1398,7 @@ void PhysicsWorld::physics_step(World& world, float dt) {
   if (dt > 0) impl_->step(world, dt);
 }
 
-void PhysicsWorld::late_animate(World& world) {
-  const Time& t = world.time();
-  const float share = t.fixed_delta > 0 ? static_cast<float>(t.fixed_accumulator / t.fixed_delta) : 1.0f;
-  impl_->place_drawn(std::clamp(share, 0.0f, 1.0f));
-}
+void PhysicsWorld::late_animate(World& world) { impl_->place_drawn(step_share(world.time())); }
 
 Vec3 PhysicsWorld::gravity() const { return vec(impl_->dynamics.getGravity()); }
 

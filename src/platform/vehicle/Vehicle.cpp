@@ -142,9 +142,11 @@ void VehicleController::on_update() {
   if (!body_ || body_->wheel_count() < 4) return;
   const float radius = std::max(wheel_radius, 0.05f);
   const float steer = steer_angle_ * max_steer_angle;
+  // Drawn between the last two steps, as the body is.
+  const float share = step_share(time());
   for (std::size_t i = 0; i < wheel_of_.size(); ++i) {
-    const WheelState physics = body_->wheel(wheel_of_[i]);
-    wheel_objects_.pose(i, physics.rotation * radius, wheel_of_[i] < 2 ? steer : 0.0f);
+    const float before = rolled_before_[wheel_of_[i]], after = body_->wheel(wheel_of_[i]).rotation;
+    wheel_objects_.pose(i, (before + (after - before) * share) * radius, wheel_of_[i] < 2 ? steer : 0.0f);
   }
 }
 
@@ -152,6 +154,7 @@ float VehicleController::button(DrivingButtonKind kind) const { return system_ ?
 
 void VehicleController::on_physics_step() {
   if (!body_) return;
+  for (std::size_t i = 0; i < 4 && i < body_->wheel_count(); ++i) rolled_before_[i] = body_->wheel(i).rotation;
   const float dt = time().delta;
   float throttle = 0, brake = 0, steer_in = 0;
   if (player_control) {

@@ -115,6 +115,7 @@ class VehicleController : public Behaviour {
   float throttle_ = 0.0f;
   WheelSet wheel_objects_;
   std::vector<std::size_t> wheel_of_;  // the body's wheel each wheel object follows
+  float rolled_before_[4] = {};        // the physics wheels' turn before the last step, radians
 };
 
 // Follows one target transform from behind and above.

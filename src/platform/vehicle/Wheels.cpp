@@ -83,13 +83,15 @@ void TrailerWheels::on_enable() { body_ = object().get_component<RigidBody>(); }
 void TrailerWheels::on_start() { set_.find(object(), radius); }
 
 void TrailerWheels::on_physics_step() {
+  rolled_before_ = rolled_;
   if (body_) rolled_ += dot(body_->velocity(), transform().forward()) * time().delta;
 }
 
 void TrailerWheels::on_update() {
-  if (rolled_ == posed_) return;
-  posed_ = rolled_;
-  for (std::size_t i = 0; i < set_.wheels().size(); ++i) set_.pose(i, rolled_, 0.0f);
+  const float shown = rolled_before_ + (rolled_ - rolled_before_) * step_share(time());
+  if (shown == posed_) return;
+  posed_ = shown;
+  for (std::size_t i = 0; i < set_.wheels().size(); ++i) set_.pose(i, shown, 0.0f);
 }
 
 }  // namespace furrow

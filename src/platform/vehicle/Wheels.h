@@ -39,7 +39,7 @@ class WheelSet {
 };
 
 // Rolls the wheels of a towed body (a trailer, a cart, an implement) by the distance its object travels along
-// its forward axis, one physics step after another.
+// its forward axis, one physics step after another, drawn between the last two steps as the body is.
 class TrailerWheels : public Behaviour {
   FURROW_BEHAVIOUR(TrailerWheels)
 
@@ -58,7 +58,8 @@ class TrailerWheels : public Behaviour {
   WheelSet set_;
   RigidBody* body_ = nullptr;
   float rolled_ = 0.0f;
-  float posed_ = 0.0f;  // the roll the wheels show
+  float rolled_before_ = 0.0f;  // before the last step
+  float posed_ = 0.0f;          // the roll the wheels show
 };
 
 }  // namespace furrow

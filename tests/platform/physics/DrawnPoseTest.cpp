@@ -19,7 +19,8 @@ constexpr const char* kCourse = R"({"objects": [
   {"name": "Tractor", "position": [20, 0.02, 0], "components": [
     {"class": "RigidBody", "mass": 1500},
     {"class": "Collider", "center": [0, 0.75, 0], "size": [2, 1.5, 4], "friction": 0},
-    {"class": "VehicleController", "max_speed": 8}]},
+    {"class": "VehicleController", "max_speed": 8}], "children": [
+    {"name": "WheelRR", "position": [1, 0.5, -1.3]}]},
   {"name": "Go", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]},
   {"name": "Cam", "components": [
     {"class": "FollowCamera", "target": "Sled", "smoothing": 0, "turn_smoothing": 0}]}]})";
@@ -102,18 +103,37 @@ TEST(DrawnPose, ABodyTurningAtASteadyRateIsDrawnTurningEvenly) {
   EXPECT_NEAR(advance_range(stepped).first, 0.0f, 1e-3f) << "a frame without a step turns nothing";
 }
 
-TEST(DrawnPose, AVehicleDrivingAtItsTopSpeedIsDrawnAdvancingEvenly) {
+// The vehicle and its wheel: the body's drawn pose and the wheel's turn both advance evenly.
+TEST(DrawnPose, AVehicleDrivingAtItsTopSpeedIsDrawnAdvancingEvenlyAndItsWheelsTurnEvenly) {
   SceneFixture f;
   f.load(kCourse);
   f.get<DrivingButton>("Go").pressed = true;
   f.advance(6.0);
   ASSERT_GT(f.get<VehicleController>("Tractor").speed(), 7.5f);
-  const Track t = record(f, "Tractor", {0, 0, 1}, 30);
-  auto [lo, hi] = advance_range(t.drawn);
+  const Transform& wheel = f.at("Tractor/WheelRR").transform();
+  std::vector<float> turned;  // degrees, unwrapped
+  float total = 0;
+  Quat last = wheel.local_rotation();
+  Track t;
+  const Transform& body = f.at("Tractor").transform();
+  for (int i = 0; i < 30; ++i) {
+    f.step();
+    t.drawn.push_back(body.drawn_position().z);
+    t.stepped.push_back(body.position().z);
+    total += angle_between(last, wheel.local_rotation());
+    last = wheel.local_rotation();
+    turned.push_back(total);
+  }
   const float per_frame = f.get<VehicleController>("Tractor").speed() / 60.0f;
+  auto [lo, hi] = advance_range(t.drawn);
   EXPECT_NEAR(lo, per_frame, 0.03f * per_frame);
   EXPECT_NEAR(hi, per_frame, 0.03f * per_frame);
   EXPECT_LT(advance_range(t.stepped).first, 1e-4f) << "some frames have no step";
+  // The wheel (0.5 m, the physics wheels' radius) turns the distance over its radius each frame.
+  const float degrees = per_frame / 0.5f * kRadToDeg;
+  auto [turn_lo, turn_hi] = advance_range(turned);
+  EXPECT_NEAR(turn_lo, degrees, 0.05f * degrees);
+  EXPECT_NEAR(turn_hi, degrees, 0.05f * degrees);
 }
 
 // Game code teleports the moving body 50 m on, at each of the six places a frame can fall against the steps:

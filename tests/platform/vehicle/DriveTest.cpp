@@ -270,10 +270,12 @@ TEST(VehicleDrive, TheWheelsTurnWithTheDistanceRolledAndTheFrontOnesWithTheSteer
   hold(f, "Race");
   f.advance(0.5);
   hold(f, "Race", false);
-  f.step();
+  f.get<VehicleController>("Tractor").set_player_control(false);  // brakes to a stop
+  f.advance(2.0);
+  ASSERT_NEAR(f.get<VehicleController>("Tractor").speed(), 0.0f, 0.01f);
   const float distance = where(f).z;
   ASSERT_GT(distance, 0.5f);
-  // The wheels follow the speed frame by frame, the position is stepped: within a physics step's travel.
+  // Each wheel has turned by the distance its physics wheel rolled, which is the body's within the tyres' slip.
   const float expected = std::remainder(distance / 0.6f * kRadToDeg, 360.0f);
   EXPECT_NEAR(std::remainder(roll_of("Rear") - expected, 360.0f), 0.0f, 10.0f);
   // Each wheel rolls over its own bit of ground: as the body pitches under the engine the axles part by a hair.
@@ -285,6 +287,7 @@ TEST(VehicleDrive, TheWheelsTurnWithTheDistanceRolledAndTheFrontOnesWithTheSteer
   EXPECT_NEAR(std::remainder(roll_of("Front") - body.wheel(1).rotation * kRadToDeg, 360.0f), 0.0f, 0.01f);
   EXPECT_NEAR(axle_of("Front").z, 0.0f, 1e-3f) << "straight ahead";
 
+  f.get<VehicleController>("Tractor").set_player_control(true);
   hold(f, "Right");
   f.advance(0.5);
   const float steer = std::atan2(-axle_of("Front").z, axle_of("Front").x) * kRadToDeg;
