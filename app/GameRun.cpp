@@ -12,8 +12,8 @@
 #include "Script.h"
 #include "platform/core/DesktopOpener.h"
 #include "platform/core/Log.h"
-#include "platform/render/GameWindow.h"
-#include "platform/render/Overlays.h"
+#include "platform/gl/GameWindow.h"
+#include "platform/gl/Overlays.h"
 
 namespace furrow {
 

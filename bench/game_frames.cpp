@@ -12,7 +12,7 @@
 #include "Autoplay.h"
 #include "Host.h"
 #include "platform/core/Log.h"
-#include "platform/render/GameWindow.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace {

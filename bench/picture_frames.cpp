@@ -48,8 +48,8 @@
 
 #include "Host.h"
 #include "platform/core/Log.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/net/Http.h"
-#include "platform/render/GameWindow.h"
 #include "platform/ui/Widgets.h"
 
 namespace {

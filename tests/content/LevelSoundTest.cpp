@@ -18,6 +18,7 @@
 #include "LevelGame.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Button.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace furrow {
@@ -147,6 +148,16 @@ TEST(LevelSound, TheEngineSoundsHigherAtSpeedThanAtIdle) {
   const double idle_rate = zero_crossings_per_second(idle), driving_rate = zero_crossings_per_second(driving);
   EXPECT_GT(driving_rate, 1.5 * idle_rate)
       << idle_rate << " crossings a second at idle, " << driving_rate << " at " << controller.speed() << " m/s";
+
+  // Paused, the engine falls silent; resumed, it is heard again.
+  SceneObject* pause = w.find_path("HUD/Gameplay/Pause");
+  ASSERT_NE(pause, nullptr);
+  pause->get_component<Button>()->press();
+  host->run_frames(15);  // the button's click has played out
+  EXPECT_EQ(loudness(listen()).rms, 0.0) << "the paused game's engine";
+  w.find_path("HUD/PausePanel/Resume")->get_component<Button>()->press();
+  host->run_frames(2);
+  EXPECT_GT(loudness(listen()).rms, 100.0) << "the resumed game's engine";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "MenusGame.h"
 #include "VirtualDisplay.h"
-#include "platform/render/GameWindow.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/ui/Picture.h"
 #include "platform/vehicle/Vehicle.h"
 

@@ -13,9 +13,9 @@
 
 #include "Host.h"
 #include "LevelGame.h"
+#include "platform/controls/Touch.h"
 #include "platform/core/Log.h"
 #include "platform/input/SdlGamepad.h"
-#include "platform/input/Touch.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -124,6 +124,12 @@ TEST(PlayerInput, AControllersStartPausesAndBIsTheBackKey) {
   EXPECT_FALSE(g.world().find_path("HUD/PausePanel")->active_self());
   feed_gamepad(button(SDL_CONTROLLER_BUTTON_START, true), pad);
   EXPECT_TRUE(g.world().find_path("HUD/PausePanel")->active_self());
+  EXPECT_LT(g.world().time().time_scale, 0.01f);
+  feed_gamepad(button(SDL_CONTROLLER_BUTTON_START, false), pad);
+  // Start again resumes: the panel's Resume sits over the pause button.
+  feed_gamepad(button(SDL_CONTROLLER_BUTTON_START, true), pad);
+  EXPECT_FALSE(g.world().find_path("HUD/PausePanel")->active_self());
+  EXPECT_EQ(g.world().time().time_scale, 1.0f);
   feed_gamepad(button(SDL_CONTROLLER_BUTTON_START, false), pad);
 
   feed_gamepad(button(SDL_CONTROLLER_BUTTON_B, true), pad);

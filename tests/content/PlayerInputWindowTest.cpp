@@ -12,8 +12,8 @@
 #include "LevelGame.h"
 #include "VirtualDisplay.h"
 #include "platform/core/Log.h"
-#include "platform/render/GameWindow.h"
-#include "platform/render/SdlLibrary.h"
+#include "platform/gl/GameWindow.h"
+#include "platform/sdl/SdlLibrary.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/Vehicle.h"
 

@@ -9,7 +9,7 @@
 #include "MenusGame.h"
 #include "VirtualDisplay.h"
 #include "frontend/Test.h"
-#include "platform/render/GameWindow.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/UiSystem.h"

@@ -7,8 +7,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/render/Renderers.h"
-#include "platform/render/SdlLibrary.h"
-#include "platform/scene/SceneLoader.h"
+#include "platform/scene/ContentLibrary.h"
+#include "platform/sdl/SdlLibrary.h"
 
 namespace furrow {
 

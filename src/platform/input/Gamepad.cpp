@@ -78,13 +78,13 @@ void Gamepad::set_button(PadButton b, bool down) {
     return;
   }
   if (!down) return;
-  // The first Button bound to this pad button that a player could press now, in scene order.
+  // The Button bound to this pad button that a player could press now and that is drawn on top: the last in scene
+  // order, so Start presses the pause panel's Resume while the panel covers the pause button it also opens.
   const std::string name = pad_button_name(b);
+  Button* top = nullptr;
   for (Button* button : world_->find_components<Button>())
-    if (button->pad_button == name && button->can_press()) {
-      button->press();
-      return;
-    }
+    if (button->pad_button == name && button->can_press()) top = button;
+  if (top) top->press();
 }
 
 }  // namespace furrow

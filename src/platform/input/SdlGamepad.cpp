@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
-#include "platform/render/SdlLibrary.h"
+#include "platform/sdl/SdlLibrary.h"
 
 namespace furrow {
 

@@ -14,10 +14,7 @@
 // scene), "@id" for a declared id, "./Child" and "../Sibling" from the owner.
 #pragma once
 
-#include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,31 +23,12 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Reflect.h"
+#include "platform/scene/ContentLibrary.h"
 
 namespace furrow {
 
 class World;
 class SceneObject;
-
-// Parsed content files, read once and shared.
-class ContentLibrary {
- public:
-  explicit ContentLibrary(std::filesystem::path root);
-  const std::filesystem::path& root() const { return root_; }
-  // A file below the content root, by its relative name ("templates/bus.json").
-  // nullptr after logging an error when the name is unsafe or the file does not parse.
-  std::shared_ptr<const nlohmann::json> document(const std::string& relative);
-  // A file anywhere (a level designer's scene given on the command line).
-  std::shared_ptr<const nlohmann::json> document_at(const std::filesystem::path& file, const std::string& label);
-
- private:
-  std::filesystem::path root_;
-  std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
-};
-
-// True for names like "templates/bus.json": no absolute paths, no "..", plain characters.
-bool is_safe_content_name(std::string_view name);
 
 // Parses JSON text; nullptr after logging "SCENE: [label] ..." with the line, the column and
 // the member the fault is in (a JSON pointer, "/objects/2/children/0").
@@ -70,9 +48,5 @@ bool load_scene_text(World& world, std::string_view json_text, const std::string
 // Copies a template into the live scene at a world pose, optionally under a parent.
 SceneObject* instantiate(World& world, const TemplateRef& tmpl, Vec3 position, Quat rotation,
                          SceneObject* parent = nullptr, ContentLibrary* library = nullptr);
-
-// The library templates are read from when a loader has none of its own.
-void set_default_content_library(ContentLibrary* library);
-ContentLibrary* default_content_library();
 
 }  // namespace furrow

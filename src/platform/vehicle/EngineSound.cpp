@@ -11,6 +11,8 @@
 namespace furrow {
 
 namespace {
+constexpr float kStoppedTimeScale = 0.01f;
+
 float share_of_top(float speed, float max_speed) {
   return max_speed > 0 ? std::clamp(std::fabs(speed) / max_speed, 0.0f, 1.0f) : 0.0f;
 }
@@ -47,7 +49,8 @@ void EngineSound::on_update() {
   if (!source_ || !vehicle_) return;
   const float speed = vehicle_->speed(), top = vehicle_->max_speed, throttle = vehicle_->throttle();
   source_->pitch = pitch_at(speed, top, throttle);
-  source_->volume = volume_at(speed, top, throttle);
+  // Paused or frozen at a panel (time all but stopped), the engines fall silent rather than idle on.
+  source_->volume = time().time_scale < kStoppedTimeScale ? 0.0f : volume_at(speed, top, throttle);
   // The engine runs whenever the vehicle is about: a vehicle shown again starts it again.
   if (!source_->is_playing() && source_->active_and_enabled() && !source_->clip.empty() && !failed_) {
     source_->play();

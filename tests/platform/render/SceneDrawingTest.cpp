@@ -6,7 +6,7 @@
 
 #include "SceneFixture.h"
 #include "VirtualDisplay.h"
-#include "platform/render/GameWindow.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/Widgets.h"
 

@@ -7,7 +7,7 @@
 
 #include "SceneFixture.h"
 #include "VirtualDisplay.h"
-#include "platform/render/GameWindow.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/render/Mat4.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Picture.h"

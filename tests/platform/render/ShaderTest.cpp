@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/render/Shaders.h"
+#include "platform/gl/Shaders.h"
 
 extern char** environ;
 

@@ -20,6 +20,9 @@ class TouchInput {
 
   void down(World& world, std::int64_t id, float x, float y);
   void move(std::int64_t id, float x);
+  // The mouse moved to x in a window `width` pixels wide: tilt steering follows it
+  // across the window, and the wheel follows it while it drags.
+  void mouse_moved(float x, float width);
   // True when the pointer taps (it went down off the driving buttons).
   bool up(std::int64_t id);
   // Lets go of everything (the window lost its pointers).

@@ -1,4 +1,4 @@
-#include "platform/render/SdlLibrary.h"
+#include "platform/sdl/SdlLibrary.h"
 
 #include "platform/core/SharedLibrary.h"
 

@@ -1,4 +1,4 @@
-#include "platform/render/Gl.h"
+#include "platform/gl/Gl.h"
 
 namespace furrow {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/controls/Touch.h"
 #include "platform/core/World.h"
+#include "platform/gl/SceneRenderer.h"
+#include "platform/gl/UiRenderer.h"
 #include "platform/input/SdlGamepad.h"
-#include "platform/input/Touch.h"
-#include "platform/render/SceneRenderer.h"
-#include "platform/render/UiRenderer.h"
 
 struct SDL_Window;
 

@@ -1,4 +1,4 @@
-#include "platform/input/Touch.h"
+#include "platform/controls/Touch.h"
 
 #include <algorithm>
 
@@ -31,6 +31,12 @@ void TouchInput::down(World& world, std::int64_t id, float x, float y) {
 void TouchInput::move(std::int64_t id, float x) {
   for (const Pointer& p : pointers_)
     if (p.id == id && p.steering) VehicleController::wheel = std::clamp((x - p.from_x) / kWheelDrag, -1.0f, 1.0f);
+}
+
+void TouchInput::mouse_moved(float x, float width) {
+  if (SteeringFlags::accelerometer && width > 0)
+    VehicleController::tilt = std::clamp(2.0f * x / width - 1.0f, -1.0f, 1.0f);
+  move(kMouse, x);
 }
 
 void TouchInput::let_go(const Pointer& p) {

@@ -1,14 +1,13 @@
-#include "platform/render/GameWindow.h"
+#include "platform/gl/GameWindow.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/gl/Gl.h"
 #include "platform/input/Input.h"
-#include "platform/render/Gl.h"
-#include "platform/render/SdlLibrary.h"
+#include "platform/sdl/SdlLibrary.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/vehicle/Vehicle.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -181,10 +180,7 @@ void GameWindow::sample_input(World& world) {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         auto [x, y] = to_pixels(e.motion.x, e.motion.y);
         (void)y;
-        // Tilt steering follows the mouse across the window; the wheel follows a drag.
-        if (SteeringFlags::accelerometer && width_ > 0)
-          VehicleController::tilt = std::clamp(2.0f * x / static_cast<float>(width_) - 1.0f, -1.0f, 1.0f);
-        touch_.move(TouchInput::kMouse, x);
+        touch_.mouse_moved(x, static_cast<float>(width_));
         break;
       }
       case SDL_MOUSEBUTTONUP:

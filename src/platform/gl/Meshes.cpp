@@ -1,4 +1,4 @@
-#include "platform/render/Meshes.h"
+#include "platform/gl/Meshes.h"
 
 #include <cmath>
 

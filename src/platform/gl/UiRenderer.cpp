@@ -1,8 +1,8 @@
-#include "platform/render/UiRenderer.h"
+#include "platform/gl/UiRenderer.h"
 
 #include "platform/core/Files.h"
-#include "platform/render/Gl.h"
-#include "platform/render/GlUtil.h"
+#include "platform/gl/Gl.h"
+#include "platform/gl/GlUtil.h"
 #include "platform/render/Mat4.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"

@@ -1,4 +1,4 @@
-#include "platform/render/PngTexture.h"
+#include "platform/gl/PngTexture.h"
 
 #include <spng.h>
 

@@ -1,6 +1,6 @@
-#include "platform/render/GlUtil.h"
+#include "platform/gl/GlUtil.h"
 
-#include "platform/render/Gl.h"
+#include "platform/gl/Gl.h"
 
 namespace furrow {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/render/UiRenderer.h"
+#include "platform/gl/UiRenderer.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {

@@ -1,4 +1,4 @@
-#include "platform/render/Shaders.h"
+#include "platform/gl/Shaders.h"
 
 #include <cassert>
 #include <cstring>

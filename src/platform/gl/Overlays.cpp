@@ -1,4 +1,4 @@
-#include "platform/render/Overlays.h"
+#include "platform/gl/Overlays.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,8 +7,8 @@
 #include "platform/adclients/AdMobClient.h"
 #include "platform/adclients/StartAppClient.h"
 #include "platform/core/World.h"
+#include "platform/gl/GameWindow.h"
 #include "platform/minimap/Minimap.h"
-#include "platform/render/GameWindow.h"
 
 namespace furrow {
 

@@ -1,4 +1,4 @@
-#include "platform/render/SceneRenderer.h"
+#include "platform/gl/SceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/gl/Gl.h"
+#include "platform/gl/GlUtil.h"
+#include "platform/gl/Meshes.h"
+#include "platform/gl/PngTexture.h"
+#include "platform/gl/Shaders.h"
 #include "platform/render/FieldWork.h"
-#include "platform/render/Gl.h"
-#include "platform/render/GlUtil.h"
-#include "platform/render/Meshes.h"
 #include "platform/render/Model.h"
 #include "platform/render/Particles.h"
-#include "platform/render/PngTexture.h"
-#include "platform/render/Shaders.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace furrow {
