@@ -70,6 +70,11 @@ TEST_P(ModelWheels, TheModelsWheelNodesRollWithTheDistanceDrivenAndTheFrontOnesS
       {"class": "VehicleController", "motor_force": 60000, "brake_force": 90000, "wheelbase": 6.5, "track": 2.4,
        "max_steer_angle": 30},
       {"class": "MeshRenderer", "model": "models/bus.glb"}]},
+    {"name": "MilkTruck", "position": [-30, 0.1, 0], "components": [
+      {"class": "RigidBody", "mass": 2500},
+      {"class": "Collider", "size": [2.4, 2.4, 6.0], "center": [0, 1.5, 0], "friction": 0},
+      {"class": "VehicleController", "track": 2.0, "wheelbase": 4.9},
+      {"class": "MeshRenderer", "model": "models/milk_truck.glb"}]},
     {"name": "Go", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]},
     {"name": "Right", "components": [{"class": "DrivingButton", "kind": "Right"}]}]})");
   SceneObject& vehicle = f.at(c.vehicle);
@@ -108,7 +113,9 @@ TEST_P(ModelWheels, TheModelsWheelNodesRollWithTheDistanceDrivenAndTheFrontOnesS
 INSTANTIATE_TEST_SUITE_P(Models, ModelWheels,
                          ::testing::Values(ModelCase{"Tractor", "Tractor", "Tractor/Body/Tractor/WheelFL",
                                                      "Tractor/Body/Tractor/WheelRR", 0.5f, 0.85f},
-                                           ModelCase{"Bus", "Bus", "Bus/Bus/WheelFR", "Bus/Bus/WheelRL", 0.5f, 0.5f}),
+                                           ModelCase{"Bus", "Bus", "Bus/Bus/WheelFR", "Bus/Bus/WheelRL", 0.5f, 0.5f},
+                                           ModelCase{"MilkTruck", "MilkTruck", "MilkTruck/MilkTruck/WheelFL",
+                                                     "MilkTruck/MilkTruck/WheelRR", 0.5f, 0.5f}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A trailer hitched behind a tractor, riding as its child with a body of its own: its wheels are its own (the
