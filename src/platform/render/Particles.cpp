@@ -37,14 +37,16 @@ float ParticleEmitter::random() {
 
 void ParticleEmitter::simulate(float dt) {
   if (dt <= 0 || pool_.empty()) return;
+  // From where the emitter is drawn: on a moving body that is even frame by frame, so its speed does not drop
+  // to nothing in the frames between physics steps.
   const Transform& t = transform();
-  Vec3 here = t.position();
+  Vec3 here = t.drawn_position();
   float speed = has_last_ ? distance(here, last_position_) / dt : 0.0f;
   last_position_ = here;
   has_last_ = true;
   bool emitting = active_and_enabled() && (min_speed <= 0 || speed > min_speed);
   owed_ = emitting ? owed_ + rate * dt : 0.0f;
-  Quat q = t.rotation();
+  Quat q = t.drawn_rotation();
   float keep = std::max(0.0f, 1.0f - drag * dt);
   live_ = 0;
   for (Particle& p : pool_) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "platform/render/Particles.h"
 
 namespace furrow::testing {
 namespace {
@@ -134,6 +135,27 @@ TEST(DrawnPose, AVehicleDrivingAtItsTopSpeedIsDrawnAdvancingEvenlyAndItsWheelsTu
   auto [turn_lo, turn_hi] = advance_range(turned);
   EXPECT_NEAR(turn_lo, degrees, 0.05f * degrees);
   EXPECT_NEAR(turn_hi, degrees, 0.05f * degrees);
+}
+
+// Dust behind a moving body is emitted where the body is drawn: at a steady speed it keeps coming every frame,
+// the frames between physics steps included.
+TEST(DrawnPose, DustBehindABodyAtASteadySpeedIsEmittedEveryFrame) {
+  SceneFixture f;
+  f.load(kCourse);
+  SceneObject& dust = f.world().create_object("Dust", &f.at("Sled"));
+  auto& emitter = dust.add_component<ParticleEmitter>();
+  emitter.rate = 60;  // one a frame while emitting
+  emitter.life = 10;
+  emitter.min_speed = 1.5f;
+  f.get<RigidBody>("Sled").set_velocity({0, 0, 20});
+  f.step(3);
+  emitter.simulate(kHeadlessFrameTime);  // the renderer simulates once a frame as it draws
+  const int before = emitter.live_count();
+  for (int i = 0; i < 30; ++i) {
+    f.step();
+    emitter.simulate(kHeadlessFrameTime);
+  }
+  EXPECT_NEAR(emitter.live_count() - before, 30, 1);
 }
 
 // Game code teleports the moving body 50 m on, at each of the six places a frame can fall against the steps:
