@@ -336,9 +336,11 @@ struct RigidBody::Impl {
   float applied_mass = 0;
   bool applied_gravity = true;
   Constraint applied_constraints = Constraint::None;
-  btTransform written = btTransform::getIdentity();       // the Bullet pose last written to the transform
-  btTransform stepped_from = btTransform::getIdentity();  // the object's pose when the last step began
-  bool stepped = false;                                   // stepped_from holds a pose
+  btTransform written = btTransform::getIdentity();     // the Bullet pose last written to the transform
+  btTransform step_start = btTransform::getIdentity();  // the Bullet pose when the last step began
+  bool stepped = false;                                 // the body has had a step (its object is a drawn source)
+  bool moved = false;                                   // the last step moved it
+  bool shifted = false;                                 // its object's drawn shift is not nothing
   std::uint64_t print = 0;
   int depth = 0;
   // Kept while not simulated, and the requests for the coming step.
@@ -496,7 +498,7 @@ struct PhysicsWorld::Impl {
       while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
       b.body.reset();
       std::erase(bodies, &b);
-      b.stepped = false;
+      b.stepped = b.moved = b.shifted = false;
       b.owner->object().transform().clear_drawn_shift();
     }
     b.life = Life::Off;
@@ -1140,18 +1142,22 @@ struct PhysicsWorld::Impl {
   // Each body's drawn shift for this frame: drawn at the pose between the last two steps that the frame's time
   // stands at (`share` of the way from the earlier), so motion is even however frames and steps fall. A body
   // that game code has placed since the last step is drawn where it stands.
+  // Bodies the last step left where they were (most of a level, most of the time) cost a test.
   void place_drawn(float share) {
     for (RigidBody::Impl* b : bodies) {
       Transform& t = b->owner->object().transform();
-      if (!b->in_bullet || !b->stepped || chain_print(b->owner->object(), nullptr) != b->print) {
-        t.set_drawn_shift({}, Quat::identity());
+      if (!b->in_bullet || !b->moved || chain_print(b->owner->object(), nullptr) != b->print) {
+        if (b->shifted) t.set_drawn_shift({}, Quat::identity());
+        b->shifted = false;
         continue;
       }
-      const Vec3 to = t.position(), from = vec(b->stepped_from.getOrigin());
-      const Quat to_turn = t.rotation();
-      const Quat turn = blend(quat(b->stepped_from.getRotation()), to_turn, share) * to_turn.inverse();
-      const Vec3 at = from + (to - from) * share;
-      t.set_drawn_shift(at - turn.rotate(to), turn);
+      const btTransform from = b->step_start * b->frame.inverse(), to = b->written * b->frame.inverse();
+      const Vec3 to_at = vec(to.getOrigin()), from_at = vec(from.getOrigin());
+      const Quat to_turn = quat(to.getRotation());
+      const Quat turn = blend(quat(from.getRotation()), to_turn, share) * to_turn.inverse();
+      const Vec3 at = from_at + (to_at - from_at) * share;
+      t.set_drawn_shift(at - turn.rotate(to_at), turn);
+      b->shifted = true;
     }
   }
 
@@ -1331,12 +1337,16 @@ struct PhysicsWorld::Impl {
     // Where each body starts the step, teleports applied: a body placed by game code is drawn from its new pose.
     for (RigidBody::Impl* b : bodies) {
       if (!b->in_bullet) continue;
-      b->stepped_from = b->body->getWorldTransform() * b->frame.inverse();
+      b->step_start = b->body->getWorldTransform();
+      if (!b->stepped) b->owner->object().transform().set_drawn_shift({}, Quat::identity());
       b->stepped = true;
     }
     dynamics.stepSimulation(dt, 0);
     rebalance_static_tree();
     write_back();
+    for (RigidBody::Impl* b : bodies)
+      b->moved =
+          b->in_bullet && !((b->built_kinematic ? b->motion.pose : b->body->getWorldTransform()) == b->step_start);
     seen_poses = w.pose_version();
     gather_contacts();
     diff();
