@@ -336,11 +336,13 @@ struct RigidBody::Impl {
   float applied_mass = 0;
   bool applied_gravity = true;
   Constraint applied_constraints = Constraint::None;
-  btTransform written = btTransform::getIdentity();     // the Bullet pose last written to the transform
-  btTransform step_start = btTransform::getIdentity();  // the Bullet pose when the last step began
-  bool stepped = false;                                 // the body has had a step (its object is a drawn source)
-  bool moved = false;                                   // the last step moved it
-  bool shifted = false;                                 // its object's drawn shift is not nothing
+  btTransform written = btTransform::getIdentity();  // the Bullet pose last written to the transform
+  // For drawing between steps, Bullet poses: where the last step began and ended, with their rotations.
+  btTransform step_start = btTransform::getIdentity(), step_end = btTransform::getIdentity();
+  Quat start_turn{}, end_turn{};
+  bool stepped = false;  // the body has had a step (its object is a drawn source)
+  bool moved = false;    // the last step moved it
+  bool shifted = false;  // its object's drawn shift is not nothing
   std::uint64_t print = 0;
   int depth = 0;
   // Kept while not simulated, and the requests for the coming step.
@@ -1151,10 +1153,9 @@ struct PhysicsWorld::Impl {
         b->shifted = false;
         continue;
       }
-      const btTransform from = b->step_start * b->frame.inverse(), to = b->written * b->frame.inverse();
-      const Vec3 to_at = vec(to.getOrigin()), from_at = vec(from.getOrigin());
-      const Quat to_turn = quat(to.getRotation());
-      const Quat turn = blend(quat(from.getRotation()), to_turn, share) * to_turn.inverse();
+      // The shift from the stepped pose to the drawn one is the same for the body's Bullet frame and its object.
+      const Vec3 to_at = vec(b->step_end.getOrigin()), from_at = vec(b->step_start.getOrigin());
+      const Quat turn = blend(b->start_turn, b->end_turn, share) * b->end_turn.inverse();
       const Vec3 at = from_at + (to_at - from_at) * share;
       t.set_drawn_shift(at - turn.rotate(to_at), turn);
       b->shifted = true;
@@ -1344,9 +1345,16 @@ struct PhysicsWorld::Impl {
     dynamics.stepSimulation(dt, 0);
     rebalance_static_tree();
     write_back();
-    for (RigidBody::Impl* b : bodies)
-      b->moved =
-          b->in_bullet && !((b->built_kinematic ? b->motion.pose : b->body->getWorldTransform()) == b->step_start);
+    for (RigidBody::Impl* b : bodies) {
+      const bool moving = b->moved;
+      const btTransform& end = b->built_kinematic ? b->motion.pose : b->body->getWorldTransform();
+      b->moved = b->in_bullet && !(end == b->step_start);
+      if (!b->moved) continue;
+      // A body that keeps moving starts each step where the last one ended: its rotation is known.
+      b->start_turn = moving && b->step_start == b->step_end ? b->end_turn : quat(b->step_start.getRotation());
+      b->step_end = end;
+      b->end_turn = quat(end.getRotation());
+    }
     seen_poses = w.pose_version();
     gather_contacts();
     diff();
