@@ -220,6 +220,9 @@ class Checker {
       if (cls == "m5" || cls == "fruits1" || cls == "tractorCon") need_component<RigidBody>(b, "trali", "RigidBody");
       if (cls == "Human_Controller" && (!o.get_component<RigidBody>() || !o.get_component<Animator>()))
         report(o, "Human_Controller: needs a RigidBody and an Animator on its object");
+      if (const auto* a = dynamic_cast<const Animator*>(&b); a && !Animator::has_clip(a->controller))
+        report(o, "Animator.controller: no clip called '" + a->controller + "' (" + std::string(Animator::kClipNames) +
+                      ")");
       if (auto* gc = dynamic_cast<gameplaycontroller*>(&b)) check_controller(*gc);
     }
   }

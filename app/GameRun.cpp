@@ -1,14 +1,11 @@
 #include "GameRun.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "Autopilot.h"
 #include "Autoplay.h"
-#include "BenchBehaviours.h"
 #include "Script.h"
 #include "platform/core/DesktopOpener.h"
 #include "platform/core/Log.h"
@@ -18,21 +15,6 @@
 namespace furrow {
 
 namespace {
-
-long peak_rss_kib() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-void print_stats(const Host::FrameTimes& s) {
-  std::printf("stats: frames %llu, mean %.1f us, worst %.1f us per frame, peak resident %.1f MB\n",
-              static_cast<unsigned long long>(s.frames), s.frames ? s.total_us / static_cast<double>(s.frames) : 0.0,
-              s.worst_us, static_cast<double>(peak_rss_kib()) / 1024.0);
-  std::printf("stats: the first frame ended at %.3f ms of the monotonic clock, the last at %.3f ms\n",
-              s.first_frame_end_ms, s.last_frame_end_ms);
-  if (BenchShuttle::total_enters > 0) std::printf("stats: checkpoint enters %d\n", BenchShuttle::total_enters);
-}
 
 enum class WindowOutcome { Open, Headless, Failed };
 
@@ -46,7 +28,7 @@ WindowOutcome open_window(Host& host, GameWindow& window, const CommandLine& c) 
     return c.window ? WindowOutcome::Failed : WindowOutcome::Headless;
   }
   install_overlays(window);
-  if (!host.systems().audio.open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
+  if (!host.systems().audio().open_output()) std::fprintf(stderr, "furrow: playing without sound\n");
   // Taps on store links, the privacy policy and the social link open in the desktop's browser.
   host.app().set_url_opener([](const std::string& url) { open_with_desktop(url); });
   window.ui().load_picture = [&host](const std::string& name) { return host.load_picture(name); };
@@ -60,7 +42,7 @@ int play_ladder(Host& host, const CommandLine& c) {
   int won = run_autoplay(host, autopilot, host.content_dir() / "walkthroughs",
                          [](const std::string& line) { std::printf("%s\n", line.c_str()); });
   std::printf("autoplay: %d of 15 levels won\n", won);
-  if (c.stats) print_stats(host.frame_times());
+  if (c.stats) print_frame_stats(host.frame_times());
   return won == 15 ? 0 : 1;
 }
 
@@ -83,7 +65,7 @@ int play_script(Host& host, GameWindow* window, const CommandLine& c) {
       return ok;
     };
   ScriptResult r = runner.run(script);
-  if (c.stats) print_stats(host.frame_times());
+  if (c.stats) print_frame_stats(host.frame_times());
   if (!r.ok) {
     std::fprintf(stderr, "%s:%d: expected: %s\n  seen: %s\n", c.script_file.c_str(), r.line, r.expectation.c_str(),
                  r.seen.c_str());
@@ -111,7 +93,7 @@ int play_frames(Host& host, bool windowed, const CommandLine& c) {
     ++ran;
   }
   std::printf("furrow: ran %llu frames\n", static_cast<unsigned long long>(ran));
-  if (c.stats) print_stats(host.frame_times());
+  if (c.stats) print_frame_stats(host.frame_times());
   return 0;
 }
 

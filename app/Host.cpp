@@ -1,10 +1,12 @@
 #include "Host.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
-#include "BenchBehaviours.h"
 #include "Registration.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
@@ -16,14 +18,31 @@
 
 namespace furrow {
 
+namespace {
+
+long peak_rss_kib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+}  // namespace
+
+void print_frame_stats(const Host::FrameTimes& s) {
+  std::printf("stats: frames %llu, mean %.1f us, worst %.1f us per frame, peak resident %.1f MB\n",
+              static_cast<unsigned long long>(s.frames), s.frames ? s.total_us / static_cast<double>(s.frames) : 0.0,
+              s.worst_us, static_cast<double>(peak_rss_kib()) / 1024.0);
+  std::printf("stats: the first frame ended at %.3f ms of the monotonic clock, the last at %.3f ms\n",
+              s.first_frame_end_ms, s.last_frame_end_ms);
+}
+
 std::filesystem::path default_content_dir() {
   if (const char* d = std::getenv("FURROW_CONTENT_DIR"); d && *d) return d;
   return FURROW_SOURCE_CONTENT_DIR;
 }
 
-Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.app), ad_clients_(options_.ad_fill) {
+Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.app) {
   register_all_types();
-  register_bench_types();
   if (options_.content_dir.empty()) options_.content_dir = default_content_dir();
   if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
   std::filesystem::path prefs_file =
@@ -47,15 +66,8 @@ Host::Host(HostOptions options) : options_(std::move(options)), app_(options_.ap
   library_ = std::make_unique<ContentLibrary>(options_.content_dir);
   set_default_content_library(library_.get());
   registry_ = std::make_unique<SceneRegistry>(*library_);
-  world_.set_app(&app_);
-  world_.set_prefs(prefs_.get());
-  systems_.attach(world_);
-  net_.install(world_);
-  world_.set_service<PromoHosts>(&options_.promo_servers);
-  registry_->attach(world_);
-  ad_clients_.attach(world_);
-  tweens_.attach(world_);
-  ui_.attach(world_);
+  systems_ = std::make_unique<EngineSystems>(app_, prefs_.get(), registry_.get(), options_.ad_fill);
+  world().set_service<PromoHosts>(&options_.promo_servers);
 }
 
 Host::~Host() {
@@ -81,17 +93,17 @@ bool Host::start() {
     return false;
   }
   if (!registry_->read_build_order()) return false;
-  progress::apply_saved_settings(world_, *prefs_);
+  progress::apply_saved_settings(world(), *prefs_);
   return true;
 }
 
-bool Host::load(const std::string& name_or_file) { return world_.load_scene({name_or_file, -1}); }
+bool Host::load(const std::string& name_or_file) { return world().load_scene({name_or_file, -1}); }
 
-bool Host::load_index(int index) { return world_.load_scene({"", index}); }
+bool Host::load_index(int index) { return world().load_scene({"", index}); }
 
 void Host::step(float dt) {
   auto t0 = std::chrono::steady_clock::now();
-  world_.step_frame(dt);
+  world().step_frame(dt);
   auto t1 = std::chrono::steady_clock::now();
   double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
   times_.last_frame_end_ms = std::chrono::duration<double, std::milli>(t1.time_since_epoch()).count();

@@ -14,12 +14,12 @@
 #include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/net/PromoHosts.h"
+#include "platform/picture/Picture.h"
 #include "platform/prefs/DataFolderLock.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneRegistry.h"
 #include "platform/tween/Tween.h"
-#include "platform/ui/Picture.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow {
@@ -56,14 +56,14 @@ class Host {
   // Runs frames until `frames` ran or the game quit; returns the frames run.
   std::uint64_t run_frames(std::uint64_t frames, float dt = kHeadlessFrameTime);
 
-  World& world() { return world_; }
+  World& world() { return systems_->world(); }
   App& app() { return app_; }
   PrefStore& prefs() { return *prefs_; }
   SceneRegistry& scenes() { return *registry_; }
   ContentLibrary& content() { return *library_; }
   const std::filesystem::path& content_dir() const { return options_.content_dir; }
-  Input& input() { return systems_.input; }
-  EngineSystems& systems() { return systems_; }
+  Input& input() { return systems_->input(); }
+  EngineSystems& systems() { return *systems_; }
 
   struct FrameTimes {
     std::uint64_t frames = 0;  // after start-up (the first frame starts the scene)
@@ -76,9 +76,9 @@ class Host {
     double last_frame_end_ms = 0;
   };
   const FrameTimes& frame_times() const { return times_; }
-  AdClients& ad_clients() { return ad_clients_; }
-  NetSystem& net() { return net_; }
-  UiSystem& ui() { return ui_; }
+  AdClients& ad_clients() { return systems_->ad_clients(); }
+  NetSystem& net() { return systems_->net(); }
+  UiSystem& ui() { return systems_->ui(); }
 
  private:
   HostOptions options_;
@@ -88,14 +88,13 @@ class Host {
   std::unique_ptr<SqlitePrefStore> prefs_;
   std::unique_ptr<ContentLibrary> library_;
   std::unique_ptr<SceneRegistry> registry_;
-  EngineSystems systems_;  // outlives the world: its objects leave the systems as they go
-  AdClients ad_clients_;   // outlives the world
-  NetSystem net_;          // outlives the world, which holds it as a system
-  TweenSystem tweens_;
-  UiSystem ui_;
-  World world_;  // after the systems: it goes first, while the systems it names still exist
+  std::unique_ptr<EngineSystems> systems_;  // the world and its systems; after what the world uses, so it goes first
   FrameTimes times_;
   std::uint64_t steps_ = 0;
 };
+
+// Prints the "stats: ..." lines of --stats: frames, their mean and worst wall time, the
+// peak resident memory, and when the first and the latest frame ended.
+void print_frame_stats(const Host::FrameTimes& times);
 
 }  // namespace furrow

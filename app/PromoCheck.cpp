@@ -14,7 +14,7 @@
 #include "platform/core/Files.h"
 #include "platform/net/Http.h"
 #include "platform/net/Xml.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 #include "promo/CatalogueReader.h"
 #include "promo/MerrowServerAds.h"
 #include "promo/PromoDisplay.h"
@@ -52,15 +52,6 @@ std::string listed(const std::vector<std::size_t>& places) {
   return s;
 }
 
-// What a picture's bytes are, by their signature.
-const char* picture_type(std::string_view body) {
-  if (body.size() >= 8 && body.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return "PNG";
-  if (body.size() >= 3 && static_cast<unsigned char>(body[0]) == 0xff && static_cast<unsigned char>(body[1]) == 0xd8 &&
-      static_cast<unsigned char>(body[2]) == 0xff)
-    return "JPEG";
-  return "picture";
-}
-
 // Runs the game's frames until every download has been delivered (each has its own time limits).
 void wait_for(Host& host, const std::vector<std::shared_ptr<Download>>& downloads) {
   auto all_done = [&] {
@@ -92,10 +83,11 @@ std::map<std::string, PictureResult> check_pictures(Host& host, const std::vecto
     }
     std::string why;
     const std::string& body = d.text();
-    auto picture = decode_picture(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), why, max_pixels);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+    auto picture = decode_picture(bytes, body.size(), why, max_pixels);
     if (!picture) r = {"fails", "does not decode: " + why};
     else
-      r = {std::string(picture_type(body)) + " " + std::to_string(picture->width) + "x" +
+      r = {std::string(picture_format(bytes, body.size())) + " " + std::to_string(picture->width) + "x" +
                std::to_string(picture->height),
            ""};
   };

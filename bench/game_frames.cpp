@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 #include "Autopilot.h"
 #include "Autoplay.h"
+#include "BenchBehaviours.h"
 #include "Host.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GameWindow.h"
@@ -23,6 +25,7 @@ using furrow::HostOptions;
 
 std::unique_ptr<Host> make_host() {
   furrow::set_log_echo(false);
+  furrow::register_bench_types();
   HostOptions o;
   o.prefs_file = ":memory:";
   auto host = std::make_unique<Host>(o);
@@ -89,7 +92,7 @@ void LevelFrameOf(benchmark::State& state, bool driving) {
 }
 void LevelFrame(benchmark::State& state) { LevelFrameOf(state, false); }
 void LevelFrameDriving(benchmark::State& state) { LevelFrameOf(state, true); }
-BENCHMARK(LevelFrame)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelFrame)->Arg(0)->Arg(1)->Arg(6)->Arg(7)->Arg(9)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelFrameDriving)->Arg(0)->Arg(6)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 // The whole ladder, 0 to 14, played by autoplay from an empty store: game seconds per wall second.
@@ -109,15 +112,15 @@ void LadderAutoplay(benchmark::State& state) {
 }
 BENCHMARK(LadderAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen.
-void DrawnFrameOfLevel(benchmark::State& state) {
+// A drawn frame of a level, with the given effects of it switched on first.
+void DrawnFrame(benchmark::State& state, int level, std::initializer_list<const char*> effects) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
   auto host = make_host();
-  host->prefs().set_int("SM", static_cast<int>(state.range(0)));
+  host->prefs().set_int("SM", level);
   host->load("gameplay");
   furrow::GameWindow window;
   std::string why;
@@ -125,11 +128,29 @@ void DrawnFrameOfLevel(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  for (int i = 0; i < 60; ++i) host->step();
-  for (auto _ : state) host->step();  // logic, physics and drawing; vsync is off under Xvfb
+  for (const char* effect : effects) {
+    furrow::SceneObject* o = host->world().find_path(effect);
+    if (!o) {
+      state.SkipWithError("the level has no such effect");
+      return;
+    }
+    o->set_active(true);
+  }
+  for (int i = 0; i < 60; ++i) host->step();  // particles fill their pools
+  for (auto _ : state) host->step();          // logic, physics and drawing; vsync is off under Xvfb
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen.
+void DrawnFrameOfLevel(benchmark::State& state) { DrawnFrame(state, static_cast<int>(state.range(0)), {}); }
 BENCHMARK(DrawnFrameOfLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame of level 2 with its water running: the eight sprinklers and the tank's spray,
+// about 800 particles in nine emitters, beside the tractor's dust.
+void DrawnFrameOfLevel2Watering(benchmark::State& state) {
+  DrawnFrame(state, 2, {"Levels/L2/Sprinklers", "Levels/L2/Water/Spout/Spray"});
+}
+BENCHMARK(DrawnFrameOfLevel2Watering)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

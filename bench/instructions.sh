@@ -2,10 +2,10 @@
 # Instructions per frame, counted by callgrind (repeatable, unlike timings):
 # level 0 of the gameplay scene and each benchmark scene, headless. Each scene
 # runs twice, 60 and 660 frames; the difference over 600 frames leaves start-up out.
-# Usage: bench/instructions.sh [path/to/furrow]   (a release build is the default)
+# Usage: bench/instructions.sh [path/to/scene_runner]   (a release build is the default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-furrow="${1:-build/release/app/furrow}"
+runner="${1:-build/release/bench/scene_runner}"
 if ! command -v valgrind >/dev/null; then
   echo "instructions: valgrind is not installed (scripts/setup installs it)" >&2
   exit 0
@@ -15,7 +15,7 @@ trap 'rm -rf "$data"' EXIT
 
 count() {  # scene frames -> total instructions
   local out="$data/callgrind.out"
-  valgrind --tool=callgrind --callgrind-out-file="$out" "$furrow" --headless --data-dir "$data" \
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$runner" --data-dir "$data" \
     --scene "$1" --frames "$2" >/dev/null 2>&1
   awk '/^summary:/ {print $2}' "$out"
 }

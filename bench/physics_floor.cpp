@@ -163,6 +163,7 @@ class PlainBullet {
 
 void Game(benchmark::State& state, const char* scene) {
   furrow::set_log_echo(false);
+  furrow::register_bench_types();
   furrow::HostOptions o;
   o.prefs_file = ":memory:";
   furrow::Host host(o);

@@ -10,10 +10,12 @@ find_package(CLI11 REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # glTF models: the reader is compiled into the game from its header (the packaged
-# shared library is not linked). PNG textures: libspng's header only, the library
-# is opened by windowed runs when they decode their first texture.
+# shared library is not linked). Pictures: the headers of libspng (PNG) and
+# libjpeg-turbo (JPEG) only; each library is opened when the first picture of
+# its kind is decoded (platform/picture).
 find_package(TinyGLTF REQUIRED)
 pkg_check_modules(SPNG REQUIRED spng)
+pkg_check_modules(JPEG REQUIRED libjpeg)
 if(FURROW_BUILD_TESTS)
   find_package(GTest REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -12,6 +12,7 @@ function(furrow_read_layers)
   file(STRINGS ${FURROW_LAYER_TABLE} _lines REGEX "^[a-z]")
   set(_names)
   foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE "[ \t]*#.*$" "" _line "${_line}")  # a comment after the arrows
     if(NOT _line MATCHES "^([a-z_]+)[ \t]+([^>]*)->(.*)$")
       message(FATAL_ERROR "${FURROW_LAYER_TABLE}: not a layer line (NAME PLACES... -> USES...): ${_line}")
     endif()

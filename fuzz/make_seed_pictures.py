@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the small picture seeds of fuzz/corpus/picture: PNGs of every colour
-type and bit depth (one interlaced), and baseline JPEGs (colour, grey, and
-colour with 2x2 subsampled luma). Run once; the outputs are committed."""
+type and bit depth (one interlaced), baseline JPEGs (colour, grey, and
+colour with 2x2 subsampled luma, CMYK) and progressive ones (one with more scans
+than a picture may have). Run once; the outputs are committed."""
 import collections
 import heapq
 import math
@@ -114,13 +115,23 @@ def huffman(freq):
     return bits, vals, codes
 
 
-def jpeg(name, width, height, pixel, grey=False, sampling=(1, 1)):
-    comps = [(1, sampling)] if grey else [(1, sampling), (2, (1, 1)), (3, (1, 1))]
+def jpeg(name, width, height, pixel, grey=False, sampling=(1, 1), bands=None, cmyk=False):
+    """A JPEG of pixel(x, y): baseline, or progressive when bands lists the AC
+    coefficient bands (first, last) each component's scans carry after one DC
+    scan (1x1 sampling only). cmyk: four components, pixel gives C, M, Y, K, as
+    an Adobe marker says."""
+    if cmyk:
+        comps = [(i, (1, 1)) for i in range(1, 5)]
+    else:
+        comps = [(1, sampling)] if grey else [(1, sampling), (2, (1, 1)), (3, (1, 1))]
+    assert not bands or sampling == (1, 1)
     hmax, vmax = sampling
     mcu_w, mcu_h = 8 * hmax, 8 * vmax
     mx, my = -(-width // mcu_w), -(-height // mcu_h)
 
     def channel(c, x, y):
+        if cmyk:
+            return pixel(min(x, width - 1), min(y, height - 1))[c]
         r, g, b = pixel(min(x, width - 1), min(y, height - 1))
         if c == 0:
             return 0.299 * r + 0.587 * g + 0.114 * b
@@ -140,63 +151,90 @@ def jpeg(name, width, height, pixel, grey=False, sampling=(1, 1)):
                         px = [channel(ci, (x0 + x) * sx, (y0 + y) * sy) - 128 for y in range(8) for x in range(8)]
                         d = fdct(px)
                         blocks.append((ci, [int(round(d[z] / QUANT[z])) for z in ZIGZAG]))
-    # symbols
-    symbols = []
-    pred = [0] * len(comps)
-    for ci, q in blocks:
-        diff = q[0] - pred[ci]
-        pred[ci] = q[0]
-        items = [("dc", category(diff), diff)]
-        run = 0
-        last = max([k for k in range(1, 64) if q[k] != 0], default=0)
-        for k in range(1, last + 1):
+
+    def dc_symbols(scan_blocks):
+        out, pred = [], [0] * len(comps)
+        for ci, q in scan_blocks:
+            diff = q[0] - pred[ci]
+            pred[ci] = q[0]
+            out.append(("dc", category(diff), diff))
+        return out
+
+    def ac_symbols(q, first, last):
+        """The run-length symbols of coefficients first..last, ending with an
+        end of block (a progressive one, EOB0, is coded the same)."""
+        out, run = [], 0
+        end = max([k for k in range(first, last + 1) if q[k] != 0], default=first - 1)
+        for k in range(first, end + 1):
             if q[k] == 0:
                 run += 1
                 continue
             while run > 15:
-                items.append(("ac", 0xF0, None))
+                out.append(("ac", 0xF0, None))
                 run -= 16
-            items.append(("ac", (run << 4) | category(q[k]), q[k]))
+            out.append(("ac", (run << 4) | category(q[k]), q[k]))
             run = 0
-        if last < 63:
-            items.append(("ac", 0x00, None))
-        symbols.extend(items)
-    dc = huffman(collections.Counter(s for k, s, _ in symbols if k == "dc"))
-    ac = huffman(collections.Counter(s for k, s, _ in symbols if k == "ac"))
-    acc, nbits, data = 0, 0, bytearray()
+        if end < last:
+            out.append(("ac", 0x00, None))
+        return out
 
-    def put(n, v):
-        nonlocal acc, nbits
-        acc = (acc << n) | v
-        nbits += n
-        while nbits >= 8:
-            byte = (acc >> (nbits - 8)) & 0xFF
-            nbits -= 8
-            data.append(byte)
-            if byte == 0xFF:
-                data.append(0)
+    # scans: (the components' ids, first, last, symbols)
+    if bands:
+        scans = [([cid for cid, _ in comps], 0, 0, dc_symbols(blocks))]
+        for ci, (cid, _) in enumerate(comps):
+            for first, last in bands:
+                symbols = [s for c, q in blocks if c == ci for s in ac_symbols(q, first, last)]
+                scans.append(([cid], first, last, symbols))
+    else:
+        symbols = []
+        for block, dc_item in zip(blocks, dc_symbols(blocks)):
+            symbols.append(dc_item)
+            symbols.extend(ac_symbols(block[1], 1, 63))
+        scans = [([cid for cid, _ in comps], 0, 63, symbols)]
+    everything = [s for scan in scans for s in scan[3]]
+    dc = huffman(collections.Counter(s for k, s, _ in everything if k == "dc"))
+    ac = huffman(collections.Counter(s for k, s, _ in everything if k == "ac") or {0: 1})
 
-    for kind, sym, v in symbols:
-        put(*(dc if kind == "dc" else ac)[2][sym])
-        has_bits = (sym & 0x0F) != 0 if kind == "ac" else sym != 0
-        if has_bits:
-            put(*value_bits(v))
-    if nbits:
-        put(8 - nbits, (1 << (8 - nbits)) - 1)
+    def coded(symbols):
+        acc, nbits, data = 0, 0, bytearray()
+
+        def put(n, v):
+            nonlocal acc, nbits
+            acc = (acc << n) | v
+            nbits += n
+            while nbits >= 8:
+                byte = (acc >> (nbits - 8)) & 0xFF
+                nbits -= 8
+                data.append(byte)
+                if byte == 0xFF:
+                    data.append(0)
+
+        for kind, sym, v in symbols:
+            put(*(dc if kind == "dc" else ac)[2][sym])
+            has_bits = (sym & 0x0F) != 0 if kind == "ac" else sym != 0
+            if has_bits:
+                put(*value_bits(v))
+        if nbits:
+            put(8 - nbits, (1 << (8 - nbits)) - 1)
+        return bytes(data)
 
     def seg(marker, body):
         return struct.pack(">HH", 0xFF00 | marker, len(body) + 2) + body
 
     out_bytes = b"\xff\xd8"
+    if cmyk:
+        out_bytes += seg(0xEE, b"Adobe" + struct.pack(">HHHB", 100, 0, 0, 0))  # transform 0: CMYK as it is
     out_bytes += seg(0xDB, b"\x00" + bytes(QUANT[z] for z in ZIGZAG))
     sof = struct.pack(">BHHB", 8, height, width, len(comps))
     for cid, (h, v) in comps:
         sof += bytes([cid, (h << 4) | v, 0])
-    out_bytes += seg(0xC0, sof)
+    out_bytes += seg(0xC2 if bands else 0xC0, sof)
     for cls, (bits, vals, _) in ((0, dc), (1, ac)):
         out_bytes += seg(0xC4, bytes([cls << 4]) + bytes(bits) + bytes(vals))
-    sos = bytes([len(comps)]) + b"".join(bytes([cid, 0x00]) for cid, _ in comps) + b"\x00\x3f\x00"
-    out_bytes += seg(0xDA, sos) + bytes(data) + b"\xff\xd9"
+    for ids, first, last, symbols in scans:
+        sos = bytes([len(ids)]) + b"".join(bytes([cid, 0x00]) for cid in ids) + bytes([first, last, 0])
+        out_bytes += seg(0xDA, sos) + coded(symbols)
+    out_bytes += b"\xff\xd9"
     with open(os.path.join(out, name), "wb") as f:
         f.write(out_bytes)
 
@@ -204,3 +242,9 @@ def jpeg(name, width, height, pixel, grey=False, sampling=(1, 1)):
 jpeg("baseline_8x8.jpg", 8, 8, lambda x, y: (x * 32, y * 32, 128))
 jpeg("grey_5x3.jpg", 5, 3, lambda x, y: (x * 50, x * 50, x * 50), grey=True)
 jpeg("subsampled_17x9.jpg", 17, 9, lambda x, y: ((x * 15) % 256, (y * 28) % 256, ((x + y) * 9) % 256), sampling=(2, 2))
+jpeg("progressive_8x8.jpg", 8, 8, lambda x, y: (x * 32, y * 32, 128), bands=[(1, 5), (6, 63)])
+# One scan per coefficient: 64 scans of a grey picture, 190 of a colour one (more than a picture may have).
+jpeg("progressive_grey_64_scans.jpg", 5, 3, lambda x, y: (x * 50, x * 50, x * 50), grey=True,
+     bands=[(k, k) for k in range(1, 64)])
+jpeg("progressive_190_scans.jpg", 8, 8, lambda x, y: (x * 32, y * 32, 128), bands=[(k, k) for k in range(1, 64)])
+jpeg("cmyk_8x8.jpg", 8, 8, lambda x, y: (x * 32, y * 32, 128, 40), cmyk=True)

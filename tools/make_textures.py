@@ -88,6 +88,15 @@ def crop_rows(u, v):
     return mix(base, mix((0.3, 0.55, 0.15), (0.45, 0.7, 0.2), leaf), max(0.0, row * 1.4 - 0.4) * 0.9)
 
 
+def stubble(u, v):
+    """A reaped field: short pale straw in rows along v over dry soil, with a few cut stalks lying about."""
+    ground = mix((0.42, 0.33, 0.2), (0.55, 0.45, 0.28), fbm(u, v, 14))
+    row = abs(math.sin(u * math.pi * 12))
+    straw = mix((0.78, 0.68, 0.4), (0.92, 0.84, 0.55), fbm(u, v, 15, cells=8))
+    cut = hash01(int(u * SIZE), int(v * SIZE) // 3, 16) > 0.9
+    return mix(ground, straw, min(1.0, max(0.0, row * 1.6 - 0.5) + (0.6 if cut else 0.0)))
+
+
 def asphalt(u, v):
     """Worn tarmac: grit on dark grey, with lighter patches (no markings: roads take it in world coordinates)."""
     n = fbm(u, v, 7, cells=8)
@@ -121,7 +130,7 @@ def clouds(u, v):
 
 
 TEXTURES = {"clouds": clouds, "grass": grass, "dirt": dirt, "soil": soil, "crop_rows": crop_rows, "asphalt": asphalt, "wood": wood,
-            "painted_metal": painted_metal}
+            "painted_metal": painted_metal, "stubble": stubble}
 
 
 def write_png(path, pixels):

@@ -104,5 +104,15 @@ TEST_F(CommandLine, OptionsThatGoTogetherStillRun) {
   }
 }
 
+// The benchmark scenes' behaviours belong to the benchmark programs (bench/scene_runner
+// plays the same scene: ctest -L bench): the game refuses a scene made of them.
+TEST_F(CommandLine, TheGameDoesNotKnowTheBenchmarkScenesBehaviours) {
+  const fs::path scene = fs::path(FURROW_TEST_SOURCE_DIR) / ".." / "bench" / "scenes" / "small.scene.json";
+  ASSERT_TRUE(fs::is_regular_file(scene)) << scene;
+  Finished r = run_furrow(run_on(root_ / "data", {"--headless", "--scene", scene.string(), "--frames", "1"}));
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("BenchShuttle: unknown class 'BenchShuttle'"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace furrow::testing

@@ -138,7 +138,8 @@ TEST_F(BrokenContent, EveryMissingPieceIsNamedWithFileAndPath) {
       {"name": "Tractor", "components": [{"class": "tractorCon", "QuadGrains": "Levels/L0/Tractor"}]},
       {"name": "Plogh", "tag": "Back"},
       {"name": "Point", "tag": "Mission"},
-      {"name": "Pile", "tag": "WheatSmall", "children": [{"name": "Sprout"}]}]}, {"name": "L1"}]}
+      {"name": "Pile", "tag": "WheatSmall", "children": [{"name": "Sprout"}]},
+      {"name": "Gate", "components": [{"class": "Animator", "controller": "swing"}]}]}, {"name": "L1"}]}
   ]})");
   auto problems = check_content(dir);
   std::string all = joined(problems);
@@ -147,6 +148,8 @@ TEST_F(BrokenContent, EveryMissingPieceIsNamedWithFileAndPath) {
            "CHECK: [scenes/gameplay.scene.json] /Levels/L0/Point tagged \"Mission\": needs a child 0 and a "
            "MinimapMarker",
            "CHECK: [scenes/gameplay.scene.json] /Levels/L0/Pile tagged \"WheatSmall\": needs two children",
+           "CHECK: [scenes/gameplay.scene.json] /Levels/L0/Gate Animator.controller: no clip called 'swing' (walk, "
+           "unload, tip, fill)",
            "CHECK: [scenes/gameplay.scene.json] /GameManager gameplaycontroller.failedpanel: is not set",
            "CHECK: [scenes/gameplay.scene.json] /GameManager gameplaycontroller.Missions: needs 15 level roots, has 2",
            "CHECK: [scenes/gameplay.scene.json] /GameManager gameplaycontroller.MissionTime: needs 15 entries, has 1",

@@ -4,9 +4,7 @@
 // for every walkthrough by LevelWalkthroughTest.)
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "Autopilot.h"
 #include "Host.h"
@@ -19,20 +17,13 @@
 namespace furrow {
 namespace {
 
-namespace fs = std::filesystem;
-
 class FarmLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(FarmLevel, ItsWalkthroughWinsItWithHalfTheCountdownLeft) {
   const int level = GetParam();
-  char name[32];
-  std::snprintf(name, sizeof name, "level%02d.play", level);
-  std::ifstream in(fs::path(FURROW_CONTENT_SOURCE_DIR) / "walkthroughs" / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
   std::string err;
-  auto script = parse_script(text.str(), err);
-  ASSERT_TRUE(script) << name << ": " << err;
+  auto script = testing::level_walkthrough(level, err);
+  ASSERT_TRUE(script) << err;
 
   testing::LevelGame game(level, level);
   Host& host = *game.host;
@@ -41,7 +32,7 @@ TEST_P(FarmLevel, ItsWalkthroughWinsItWithHalfTheCountdownLeft) {
   PlayerAutopilot pilot;
   ScriptRunner runner(host, &pilot);
   ScriptResult r = runner.run(*script);
-  ASSERT_TRUE(r.ok) << name << ":" << r.line << ": " << r.expectation << "\n  seen: " << r.seen;
+  ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.expectation << "\n  seen: " << r.seen;
 
   const gameplaycontroller* gc = gameplaycontroller::instance.get();
   ASSERT_NE(gc, nullptr);

@@ -2,11 +2,17 @@
 // and Sound setting given, ready to load the gameplay scene at that level.
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "Host.h"
+#include "Script.h"
 #include "platform/core/Log.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -32,5 +38,17 @@ struct LevelGame {
   World& world() { return host->world(); }
   SceneObject* at(const std::string& path) { return world().find_path(path); }
 };
+
+// The shipped walkthrough of a level ("levelNN.play"), parsed; empty with why when it can't be read.
+inline std::optional<Script> level_walkthrough(int level, std::string& error) {
+  char name[32];
+  std::snprintf(name, sizeof name, "level%02d.play", level);
+  std::ifstream in(std::filesystem::path(FURROW_CONTENT_SOURCE_DIR) / "walkthroughs" / name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto script = parse_script(text.str(), error);
+  if (!script) error = std::string(name) + ": " + error;
+  return script;
+}
 
 }  // namespace furrow::testing

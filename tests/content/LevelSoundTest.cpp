@@ -60,14 +60,14 @@ TEST(LevelSound, TheSoundCardIsGivenTheLevelAndTheSoundSettingMutesIt) {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     auto host = level0(c.sound);
-    ASSERT_TRUE(host->systems().audio.open_output());
+    ASSERT_TRUE(host->systems().audio().open_output());
     // The disk driver takes the mix at the card's pace: play frames for half a second of real time.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < until) {
       host->step();
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
-    host->systems().audio.close_output();
+    host->systems().audio().close_output();
 
     std::ifstream in(file, std::ios::binary);
     std::vector<std::int16_t> recorded;
@@ -88,7 +88,7 @@ TEST(LevelSound, WithoutASoundCardTheLevelPlaysOnSilently) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   LogCapture log;
   auto host = level0(0);
-  EXPECT_FALSE(host->systems().audio.open_output());
+  EXPECT_FALSE(host->systems().audio().open_output());
   EXPECT_TRUE(log.contains_text("AUDIO: no sound: "));
   host->run_frames(30);
   SceneObject* tractor = host->world().find_path("Levels/L0/Tractor");
@@ -124,7 +124,7 @@ TEST(LevelSound, TheEngineSoundsHigherAtSpeedThanAtIdle) {
   // Only the engine is left playing.
   for (AudioSource* s : w.find_components<AudioSource>())
     if (s != engine) s->stop();
-  AudioMixer& mixer = host->systems().audio.mixer();
+  AudioMixer& mixer = host->systems().audio().mixer();
   auto listen = [&] {
     std::vector<std::int16_t> out(2 * AudioMixer::kRate / 4);
     mixer.mix(out.data(), out.size() / 2);

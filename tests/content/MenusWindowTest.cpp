@@ -9,7 +9,7 @@
 #include "MenusGame.h"
 #include "VirtualDisplay.h"
 #include "platform/gl/GameWindow.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace furrow::testing {

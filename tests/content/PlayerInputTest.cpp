@@ -106,7 +106,7 @@ TEST(PlayerInput, AGameControllersSticksTriggersAndDpadDriveTheTractor) {
     Level0 g;
     g.world().find_path("HUD/Gameplay/Drive")->set_active(c.drive_controls_shown);
     const float start = g.heading();
-    for (const SDL_Event& e : c.events) EXPECT_TRUE(feed_gamepad(e, g.host->systems().gamepad));
+    for (const SDL_Event& e : c.events) EXPECT_TRUE(feed_gamepad(e, g.host->systems().gamepad()));
     g.host->run_frames(150);
     EXPECT_GE(g.speed(), c.min_speed);
     EXPECT_LE(g.speed(), c.max_speed);
@@ -120,7 +120,7 @@ TEST(PlayerInput, AGameControllersSticksTriggersAndDpadDriveTheTractor) {
 
 TEST(PlayerInput, AControllersStartPausesAndBIsTheBackKey) {
   Level0 g;
-  Gamepad& pad = g.host->systems().gamepad;
+  Gamepad& pad = g.host->systems().gamepad();
   EXPECT_FALSE(g.world().find_path("HUD/PausePanel")->active_self());
   feed_gamepad(button(SDL_CONTROLLER_BUTTON_START, true), pad);
   EXPECT_TRUE(g.world().find_path("HUD/PausePanel")->active_self());
@@ -186,6 +186,40 @@ TEST(PlayerInput, AFingerOffTheDrivingButtonsTapsTheHudAndDragsTheSteeringWheel)
   touch.up(4);
   EXPECT_FLOAT_EQ(VehicleController::wheel, 0.0f);
   SteeringFlags::steering_wheel = false;
+}
+
+// In tilt mode the mouse across the window stands for the phone's tilt: the left edge
+// is full left, the middle straight on, the right edge full right; with tilt steering
+// off the mouse leaves the tilt alone.
+TEST(PlayerInput, InTiltModeTheMouseAcrossTheWindowTiltsTheTractor) {
+  Level0 g;
+  TouchInput touch;
+  struct Case {
+    bool tilt_mode;
+    float x, width, tilt;
+  };
+  const Case cases[] = {
+      {true, 0, 1280, -1.0f},   {true, 640, 1280, 0.0f},  {true, 960, 1280, 0.5f}, {true, 1280, 1280, 1.0f},
+      {true, 5000, 1280, 1.0f}, {false, 960, 1280, 0.0f}, {true, 960, 0, 0.0f},  // a window not sized yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "tilt mode " << c.tilt_mode << ", x " << c.x << " of " << c.width);
+    SteeringFlags::accelerometer = c.tilt_mode;
+    VehicleController::tilt = 0;
+    touch.mouse_moved(c.x, c.width);
+    EXPECT_FLOAT_EQ(VehicleController::tilt, c.tilt);
+  }
+  // The mouse at the right with GO held turns the tractor right.
+  SteeringFlags::accelerometer = true;
+  auto [gx, gy] = g.centre_of("HUD/Gameplay/Drive/Accelerate");
+  const float start = g.heading();
+  touch.down(g.world(), 7, gx, gy);
+  touch.mouse_moved(1280, 1280);
+  g.host->run_frames(90);
+  EXPECT_GT(g.heading() - start, 10.0f);
+  touch.up(7);
+  SteeringFlags::accelerometer = false;
+  VehicleController::tilt = 0;
 }
 
 }  // namespace

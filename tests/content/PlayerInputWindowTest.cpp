@@ -61,12 +61,12 @@ TEST_F(PlayerInputWindow, AControllerPluggedInWhileTheLevelRunsDrivesTheTractorW
   ASSERT_EQ(sdl->joystick_set_virtual_axis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), 0) << sdl->get_error();
   host->run_frames(100);
   EXPECT_GT(speed(), 6.0f);
-  EXPECT_FLOAT_EQ(host->systems().gamepad.throttle(), 1.0f);
+  EXPECT_FLOAT_EQ(host->systems().gamepad().throttle(), 1.0f);
 
   sdl->joystick_close(stick);
   sdl->joystick_detach_virtual(index);
   host->run_frames(2);
-  EXPECT_FLOAT_EQ(host->systems().gamepad.throttle(), 0.0f) << "pulled out, it lets go of the trigger";
+  EXPECT_FLOAT_EQ(host->systems().gamepad().throttle(), 0.0f) << "pulled out, it lets go of the trigger";
   const float rolling = speed();
   host->run_frames(30);
   EXPECT_LT(speed(), rolling);

@@ -10,8 +10,8 @@
 #include "VirtualDisplay.h"
 #include "frontend/Test.h"
 #include "platform/gl/GameWindow.h"
+#include "platform/picture/Picture.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Picture.h"
 #include "platform/ui/UiSystem.h"
 
 namespace furrow::testing {

@@ -78,16 +78,13 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertIn(says, report)
 
     def test_a_file_named_in_the_table_belongs_to_its_own_layer_not_its_folder(self):
-        # The picture decoder lives in ui/ but is a layer of its own, which the downloads may use and ui not.
-        files = {"src/platform/ui/Picture.h": '#pragma once\n#include "platform/core/Log.h"\n',
-                 "src/platform/ui/Widgets.h": '#pragma once\n#include "platform/ui/Picture.h"\n',
-                 "src/platform/net/Http.h": '#pragma once\n#include "platform/ui/Picture.h"\n'}
+        # The executable's files live in app/ but are a layer of their own, which may open the window and the host not.
+        files = {"app/GameRun.cpp": '#include "platform/gl/GameWindow.h"\n'}
         status, report = run_checker(files)
         self.assertEqual(status, 0, report)
-        status, report = run_checker({**files, "src/platform/net/Http.cpp": '#include "platform/ui/Widgets.h"\n'})
+        status, report = run_checker({**files, "app/Host.cpp": '#include "platform/gl/GameWindow.h"\n'})
         self.assertEqual(status, 1, report)
-        self.assertIn('layer net may not include "platform/ui/Widgets.h" (layer ui)', report)
-
+        self.assertIn('layer host may not include "platform/gl/GameWindow.h" (layer gl)', report)
 
 if __name__ == "__main__":
     unittest.main()

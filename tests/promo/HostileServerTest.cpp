@@ -260,15 +260,6 @@ TEST(HostileCatalogue, StoreLinksAreOpenedVerbatimOnlyWhenTheyAreWebOrStoreAddre
   EXPECT_FALSE(canary.exists());
 }
 
-// A JPEG whose header claims `w` x `h` pixels over a tiny real picture (png_claiming: TestPictures.h).
-std::string jpeg_claiming(std::uint16_t w, std::uint16_t h) {
-  std::string jpg = jpeg_picture(16, 16);
-  std::size_t sof = jpg.find("\xff\xc0");
-  jpg[sof + 5] = static_cast<char>(h >> 8), jpg[sof + 6] = static_cast<char>(h);
-  jpg[sof + 7] = static_cast<char>(w >> 8), jpg[sof + 8] = static_cast<char>(w);
-  return jpg;
-}
-
 TEST(HostileCatalogue, PicturesThatAreBombsDamagedOrNotPicturesStayHiddenWithAReason) {
   std::string png = png_picture(64, 64);
   struct Case {

@@ -9,21 +9,13 @@ SceneFixture::SceneFixture() {
   register_all_types();
   set_log_echo(false);
   prefs_ = SqlitePrefStore::open(":memory:");
-  world_ = std::make_unique<World>();
-  world_->set_app(&app_);
-  world_->set_prefs(prefs_.get());
-  systems_ = std::make_unique<EngineSystems>();
-  systems_->attach(*world_);
+  systems_ = std::make_unique<EngineSystems>(app_, prefs_.get());
   // The steering mode is global to the vehicle package; every test starts with buttons.
   SteeringFlags::steering_wheel = SteeringFlags::accelerometer = false;
   VehicleController::tilt = VehicleController::wheel = 0;
-  ad_clients_.attach(*world_);
-  net_.install(*world_);
-  tweens_.attach(*world_);
-  ui_.attach(*world_);
 }
 
-SceneFixture::~SceneFixture() { world_.reset(); }
+SceneFixture::~SceneFixture() { systems_.reset(); }
 
 void SceneFixture::load(std::string_view json) {
   if (!try_load(json)) {
@@ -33,10 +25,10 @@ void SceneFixture::load(std::string_view json) {
   }
 }
 
-bool SceneFixture::try_load(std::string_view json) { return load_scene_text(*world_, json, "inline"); }
+bool SceneFixture::try_load(std::string_view json) { return load_scene_text(world(), json, "inline"); }
 
 SceneObject& SceneFixture::at(std::string_view path) {
-  SceneObject* o = world_->find_path(path);
+  SceneObject* o = world().find_path(path);
   if (!o) {
     ADD_FAILURE() << "no object at '" << path << "'";
     throw std::runtime_error("missing object");
@@ -45,12 +37,12 @@ SceneObject& SceneFixture::at(std::string_view path) {
 }
 
 void SceneFixture::step(int frames) {
-  for (int i = 0; i < frames; ++i) world_->step_frame(kHeadlessFrameTime);
+  for (int i = 0; i < frames; ++i) world().step_frame(kHeadlessFrameTime);
 }
 
 void SceneFixture::advance(double seconds) {
-  double end = world_->time().time + seconds - 1e-9;
-  while (world_->time().time < end) world_->step_frame(kHeadlessFrameTime);
+  double end = world().time().time + seconds - 1e-9;
+  while (world().time().time < end) world().step_frame(kHeadlessFrameTime);
 }
 
 bool SceneFixture::press(std::string_view path) {

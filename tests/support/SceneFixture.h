@@ -1,5 +1,6 @@
-// A small world for tests: every class registered, the engine's systems (input,
-// physics, vehicles, sound), an in-memory SQLite store,
+// A small world for tests: every class registered, the world and the engine's systems
+// (EngineSystems: input, physics, vehicles, sound, downloads, ads, tweens, the user
+// interface), an in-memory SQLite store,
 // scenes from inline JSON, frames at the fixed headless step, button presses
 // by object path, and a capture of every log line.
 #pragma once
@@ -28,18 +29,18 @@ class SceneFixture {
   SceneFixture();
   ~SceneFixture();
 
-  World& world() { return *world_; }
+  World& world() { return systems_->world(); }
   PrefStore& prefs() { return *prefs_; }
   App& app() { return app_; }
   LogCapture& log() { return log_; }
   // The desktop ad clients (every client fills unless a test says otherwise).
-  AdClients& ad_clients() { return ad_clients_; }
-  NetSystem& net() { return net_; }
-  UiSystem& ui() { return ui_; }
-  TweenSystem& tweens() { return tweens_; }
+  AdClients& ad_clients() { return systems_->ad_clients(); }
+  NetSystem& net() { return systems_->net(); }
+  UiSystem& ui() { return systems_->ui(); }
+  TweenSystem& tweens() { return systems_->tweens(); }
   EngineSystems& systems() { return *systems_; }
-  Input& input() { return systems_->input; }
-  PhysicsWorld& physics() { return systems_->physics; }
+  Input& input() { return systems_->input(); }
+  PhysicsWorld& physics() { return systems_->physics(); }
 
   // Loads inline JSON into the world (adds to what is there); fails the test on errors.
   void load(std::string_view json);
@@ -65,17 +66,12 @@ class SceneFixture {
   // Presses the button at path like a player: false if it did not react.
   bool press(std::string_view path);
   // A click or tap at a screen point, through hit testing.
-  ClickResult click(float x, float y) { return ui_.click(*world_, x, y); }
+  ClickResult click(float x, float y) { return ui().click(world(), x, y); }
 
  private:
   App app_;
   std::unique_ptr<SqlitePrefStore> prefs_;
-  std::unique_ptr<EngineSystems> systems_;
-  AdClients ad_clients_;  // outlives the world
-  NetSystem net_;         // outlives the world
-  TweenSystem tweens_;
-  UiSystem ui_;
-  std::unique_ptr<World> world_;
+  std::unique_ptr<EngineSystems> systems_;  // the world and its systems
   LogCapture log_;
 };
 

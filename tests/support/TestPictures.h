@@ -71,11 +71,32 @@ inline std::string png_claiming(std::uint32_t w, std::uint32_t h) {
   }
   return png;
 }
-inline std::string jpeg_picture(int w, int h) {
+// RGBA rows as a JPEG (quality 90).
+inline std::string jpeg_of(int w, int h, const std::vector<std::uint8_t>& rgba) {
   std::string out;
-  std::vector<std::uint8_t> px = detail::solid(w, h, 30, 160, 60);
-  stbi_write_jpg_to_func(detail::append_bytes, &out, w, h, 4, px.data(), 90);
+  stbi_write_jpg_to_func(detail::append_bytes, &out, w, h, 4, rgba.data(), 90);
   return out;
+}
+inline std::string jpeg_picture(int w, int h) { return jpeg_of(w, h, detail::solid(w, h, 30, 160, 60)); }
+// A real 16x16 JPEG whose frame header claims w x h pixels.
+inline std::string jpeg_claiming(std::uint16_t w, std::uint16_t h) {
+  std::string jpg = jpeg_picture(16, 16);
+  const std::size_t sof = jpg.find("\xff\xc0");
+  jpg[sof + 5] = static_cast<char>(h >> 8), jpg[sof + 6] = static_cast<char>(h);
+  jpg[sof + 7] = static_cast<char>(w >> 8), jpg[sof + 8] = static_cast<char>(w);
+  return jpg;
+}
+
+// A picture of two colours side by side, orange on the left, dark blue on the right
+// (a JPEG of it keeps an edge to get right).
+inline std::vector<std::uint8_t> two_halves(int w, int h) {
+  std::vector<std::uint8_t> px;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (x < w / 2) px.insert(px.end(), {230, 120, 20, 255});
+      else px.insert(px.end(), {20, 40, 110, 255});
+    }
+  return px;
 }
 
 }  // namespace furrow::testing

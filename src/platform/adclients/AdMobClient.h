@@ -11,7 +11,7 @@
 
 #include "platform/adclients/AdClients.h"
 #include "platform/adclients/AdEvent.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 
 namespace furrow {
 

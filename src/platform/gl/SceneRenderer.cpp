@@ -10,8 +10,8 @@
 #include "platform/gl/Gl.h"
 #include "platform/gl/GlUtil.h"
 #include "platform/gl/Meshes.h"
-#include "platform/gl/PngTexture.h"
 #include "platform/gl/Shaders.h"
+#include "platform/picture/PictureDecoders.h"
 #include "platform/render/FieldWork.h"
 #include "platform/render/Model.h"
 #include "platform/render/Particles.h"
@@ -213,7 +213,7 @@ unsigned SceneRenderer::texture(const std::string& name) {
   if (!is_safe_content_name(name)) {
     why = "not a picture name of the content folder";
   } else if (read_whole_file((lib ? lib->root() : std::filesystem::path(".")) / name, bytes, why) &&
-             decode_png_texture(bytes.data(), bytes.size(), pic, why)) {
+             decode_png(bytes.data(), bytes.size(), pic, why, 4096u * 4096u, 4096)) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -312,8 +312,9 @@ void SceneRenderer::collect_one(const Renderer& r) {
     radius += (model.transform_point(axis) - centre).length() * 0.5f;
   // Roads, yards and field patches lie flat: their shadows would fall on themselves.
   float height = std::fabs(model.at(1, 0)) + std::fabs(model.at(1, 1)) + std::fabs(model.at(1, 2));
-  items_.push_back({model, nullptr, shape, r.colour, tex, true, centre, radius, 0, height > 0.25f,
-                    r.object().get_component<FieldWork>()});
+  bool flat = height <= 0.25f;
+  items_.push_back({model, nullptr, shape, r.colour, tex, true, centre, radius, 0, !flat,
+                    r.object().get_component<FieldWork>(), flat ? &r : nullptr});
 }
 
 void SceneRenderer::collect(const World& world) {
@@ -332,6 +333,7 @@ void SceneRenderer::update_work_masks(const World& world) {
   for (FieldWork* w : world.find_components<FieldWork>()) {
     if (!w->active_and_enabled()) continue;
     w->paint();
+    if (w->mask().empty()) continue;  // nothing worked yet: the field as it lies
     WorkMask& m = work_masks_[w];
     if (m.version == w->version() && m.texture) continue;
     if (!m.texture) glGenTextures(1, &m.texture);
@@ -347,8 +349,29 @@ void SceneRenderer::update_work_masks(const World& world) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+bool SceneRenderer::over_ground(const ParticleEmitter& e) const {
+  Vec3 at = e.transform().position();
+  const Item* top = nullptr;
+  for (const Item& item : items_) {
+    if (!item.flat) continue;
+    float dx = item.centre.x - at.x, dz = item.centre.z - at.z;
+    if (dx * dx + dz * dz > item.radius * item.radius) continue;
+    if (top && item.centre.y <= top->centre.y) continue;
+    // Inside the shape's footprint: its unit square, in the shape's own axes.
+    Vec3 p = item.flat->transform().to_local(at) - item.flat->offset;
+    Vec3 s = item.flat->size;
+    if (std::fabs(p.x) <= std::fabs(s.x) * 0.5f && std::fabs(p.z) <= std::fabs(s.z) * 0.5f) top = &item;
+  }
+  return top && e.emits_over(top->flat->texture, top->work != nullptr);
+}
+
 void SceneRenderer::draw_particles(const World& world, Vec3 right, Vec3 up) {
-  std::vector<ParticleEmitter*> emitters = world.find_components<ParticleEmitter>();
+  emitters_.clear();
+  world.for_each_object([&](SceneObject& o) {
+    if (!o.active_in_hierarchy()) return;
+    for (const auto& b : o.components())
+      if (auto* e = dynamic_cast<ParticleEmitter*>(b.get())) emitters_.push_back(e);
+  });
   glUseProgram(particle_program_);
   glUniformMatrix4fv(particle_u_.view_proj, 1, GL_FALSE, view_proj_.m.data());
   glUniform3f(particle_u_.eye, eye_.x, eye_.y, eye_.z);
@@ -357,8 +380,8 @@ void SceneRenderer::draw_particles(const World& world, Vec3 right, Vec3 up) {
   glDisable(GL_CULL_FACE);
   glBindVertexArray(particle_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
-  for (ParticleEmitter* e : emitters) {
-    if (advance_) e->simulate(world.time().delta);
+  for (ParticleEmitter* e : emitters_) {
+    if (advance_) e->simulate(world.time().delta, e->on_ground.empty() || over_ground(*e));
     if (e->live_count() == 0) continue;
     particle_vertices_.clear();
     for (const Particle& p : e->particles()) {

@@ -19,6 +19,7 @@ namespace furrow {
 
 class World;
 class FieldWork;
+class ParticleEmitter;
 struct ModelData;
 
 // Among enabled cameras of active objects, the one with the highest depth
@@ -92,6 +93,7 @@ class SceneRenderer {
     float distance = 0;               // from the eye, squared
     bool casts = true;                // into the shadow map
     const FieldWork* work = nullptr;  // a field whose worked part shows
+    const Renderer* flat = nullptr;   // a built-in shape lying flat (a road, a yard, a field)
   };
   struct WorkMask {
     unsigned texture = 0;
@@ -101,6 +103,8 @@ class SceneRenderer {
 
   void collect(const World& world);
   void draw_particles(const World& world, Vec3 right, Vec3 up);
+  // Whether the topmost flat shape under the emitter is ground it raises particles from.
+  bool over_ground(const ParticleEmitter& e) const;
   bool in_view(Vec3 centre, float radius) const;
   void collect_one(const Renderer& r);
   void shadow_pass(Vec3 focus);
@@ -110,8 +114,9 @@ class SceneRenderer {
 
   unsigned program_ = 0, depth_program_ = 0, sky_program_ = 0, particle_program_ = 0;
   unsigned particle_vao_ = 0, particle_vbo_ = 0;
-  std::vector<float> particle_vertices_;  // kept between frames: no allocation once grown
-  std::uint64_t advanced_frame_ = ~0ull;  // the frame particles were last advanced for
+  std::vector<float> particle_vertices_;    // kept between frames: no allocation once grown
+  std::vector<ParticleEmitter*> emitters_;  // this frame's, likewise
+  std::uint64_t advanced_frame_ = ~0ull;    // the frame particles were last advanced for
   bool advance_ = false;
   struct ParticleUniforms {
     int view_proj = -1, colour = -1, eye = -1, fog_colour = -1, fog_density = -1;

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/picture/Picture.h"
 #include "platform/render/Renderers.h"
-#include "platform/ui/Picture.h"
 
 namespace furrow {
 

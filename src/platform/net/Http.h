@@ -40,7 +40,7 @@
 
 #include "platform/core/Routine.h"
 #include "platform/core/World.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 
 namespace furrow {
 

@@ -17,12 +17,7 @@ void FieldWork::reflect(Reflector<FieldWork>& r) {
 }
 FURROW_IMPLEMENT(FieldWork)
 
-void FieldWork::on_enable() {
-  if (mask_.empty()) {
-    resolution = std::clamp(resolution, 4, 512);
-    mask_.assign(static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution), 0);
-  }
-}
+void FieldWork::on_enable() { has_last_ = false; }
 
 Mat4 FieldWork::mask_from_world() const {
   const Renderer* r = object().get_component<MeshRenderer>();
@@ -38,23 +33,46 @@ Mat4 FieldWork::mask_from_world() const {
 
 bool FieldWork::paint() {
   SceneObject* w = worker.get();
-  if (!w || !w->active_in_hierarchy() || mask_.empty()) return false;
   const Renderer* r = object().get_component<MeshRenderer>();
-  if (!r) return false;
-  Vec3 at = mask_from_world().transform_point(w->transform().position());
+  if (!w || !w->active_in_hierarchy() || !r) {
+    has_last_ = false;
+    return false;
+  }
+  if (mask_.empty()) {
+    resolution = std::clamp(resolution, 4, 512);
+    mask_.assign(static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution), 0);
+  }
   float n = static_cast<float>(resolution);
+  Vec3 scale = transform().lossy_scale();
+  Vec3 field{r->size.x * scale.x, r->size.y * scale.y, r->size.z * scale.z};
   // The worker's half-width in cells along each side of the field.
-  float hu = width * 0.5f / std::max(0.01f, r->size.x * transform().lossy_scale().x) * n;
-  float hv = width * 0.5f / std::max(0.01f, r->size.z * transform().lossy_scale().z) * n;
-  float cu = at.x * n, cv = at.z * n;
-  if (cu + hu < 0 || cv + hv < 0 || cu - hu > n || cv - hv > n) return false;
+  float hu = std::max(0.5f, width * 0.5f / std::max(0.01f, std::fabs(field.x)) * n);
+  float hv = std::max(0.5f, width * 0.5f / std::max(0.01f, std::fabs(field.z)) * n);
+  Vec3 uv = mask_from_world().transform_point(w->transform().position());
+  Vec3 to{uv.x * n, 0, uv.z * n};
+  // Farther in one frame than a vehicle goes: a jump, not a pass over what lies between.
+  Vec3 from = to;
+  if (has_last_) {
+    float du = (to.x - last_.x) / n * field.x, dv = (to.z - last_.z) / n * field.z;
+    if (du * du + dv * dv < 5.0f * 5.0f) from = last_;
+  }
+  last_ = to;
+  has_last_ = true;
+  float lo_u = std::min(from.x, to.x) - hu, hi_u = std::max(from.x, to.x) + hu;
+  float lo_v = std::min(from.z, to.z) - hv, hi_v = std::max(from.z, to.z) + hv;
+  if (hi_u < 0 || hi_v < 0 || lo_u > n || lo_v > n) return false;
+  // In units of the half-width the band is a round brush swept from `from` to `to`.
+  float au = from.x / hu, av = from.z / hv;
+  float su = (to.x - from.x) / hu, sv = (to.z - from.z) / hv;
+  float len2 = su * su + sv * sv;
   bool changed = false;
-  int u0 = std::max(0, static_cast<int>(cu - hu)), u1 = std::min(resolution - 1, static_cast<int>(cu + hu));
-  int v0 = std::max(0, static_cast<int>(cv - hv)), v1 = std::min(resolution - 1, static_cast<int>(cv + hv));
+  int u0 = std::max(0, static_cast<int>(lo_u)), u1 = std::min(resolution - 1, static_cast<int>(hi_u));
+  int v0 = std::max(0, static_cast<int>(lo_v)), v1 = std::min(resolution - 1, static_cast<int>(hi_v));
   for (int v = v0; v <= v1; ++v)
     for (int u = u0; u <= u1; ++u) {
-      float du = (static_cast<float>(u) + 0.5f - cu) / std::max(hu, 0.5f);
-      float dv = (static_cast<float>(v) + 0.5f - cv) / std::max(hv, 0.5f);
+      float pu = (static_cast<float>(u) + 0.5f) / hu - au, pv = (static_cast<float>(v) + 0.5f) / hv - av;
+      float t = len2 > 0 ? std::clamp((pu * su + pv * sv) / len2, 0.0f, 1.0f) : 0.0f;
+      float du = pu - su * t, dv = pv - sv * t;
       std::uint8_t& cell = mask_[static_cast<std::size_t>(v * resolution + u)];
       if (du * du + dv * dv <= 1.0f && cell != 255) {
         cell = 255;
@@ -63,6 +81,12 @@ bool FieldWork::paint() {
     }
   if (changed) ++version_;
   return changed;
+}
+
+bool FieldWork::worked_at(float u, float v) const {
+  if (mask_.empty() || u < 0 || v < 0 || u >= 1 || v >= 1) return false;
+  auto cell = [&](float f) { return static_cast<std::size_t>(f * static_cast<float>(resolution)); };
+  return mask_[cell(v) * static_cast<std::size_t>(resolution) + cell(u)] == 255;
 }
 
 float FieldWork::worked_fraction() const {

@@ -14,9 +14,11 @@ namespace furrow {
 
 // On a field object drawn as a flat box (its first renderer's size and offset give
 // the area): a mask over the field, painted where `worker` (the plough, the seeder,
-// the tank's spray bar) passes, `width` metres wide. The renderer shows the worked
-// part in `worked_colour` on `worked_texture`.
-// NOTE: the windowed renderer paints the mask as it draws; headless runs keep none.
+// the tank's spout, the harvester's header) passes, `width` metres wide, while the
+// worker is active. The renderer shows the worked part in `worked_colour` on
+// `worked_texture`: turned soil, sown rows, wet soil, stubble.
+// NOTE: the windowed renderer paints the mask as it draws; the mask is made by the
+// first paint, so headless runs keep none.
 class FieldWork : public Behaviour {
   FURROW_BEHAVIOUR(FieldWork)
 
@@ -27,8 +29,11 @@ class FieldWork : public Behaviour {
   std::string worked_texture = "textures/soil.png";
   int resolution = 64;  // mask cells along each side
 
-  // Marks the cells under the worker (when it is active and over the field); true when any cell changed.
+  // Marks the cells the worker covered since the last paint (a band along its way, when it
+  // is active and over the field); true when any cell changed. A worker that jumped
+  // (put on its spot by a script) marks only where it landed.
   bool paint();
+  bool worked_at(float u, float v) const;  // whether the cell at (u, v) over the field (0..1) is marked
   // World position -> (u, v) over the field (0..1 inside it); y is 0.
   Mat4 mask_from_world() const;
   const std::vector<std::uint8_t>& mask() const { return mask_; }
@@ -41,6 +46,8 @@ class FieldWork : public Behaviour {
  private:
   std::vector<std::uint8_t> mask_;
   std::uint32_t version_ = 0;
+  Vec3 last_{};  // the worker's last place, in mask cells
+  bool has_last_ = false;
 };
 
 }  // namespace furrow

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -38,19 +39,36 @@ class ParticleEmitter : public Behaviour {
   Colour colour{0.7f, 0.6f, 0.45f, 0.6f};
   // Above 0: emits only while the object moves faster than this (m/s): dust behind wheels.
   float min_speed = 0.0f;
+  // Set: emits only over a flat shape with one of these textures ("field": a shape with a
+  // FieldWork), not over the grass, the asphalt or the yard's concrete. Empty: anywhere.
+  std::vector<std::string> on_ground;
+  // Set: emits only while that object's Animator is enabled (the grain bin unloading at the silo).
+  ObjectRef while_playing;
+  // Particles thrown at once when the emitter is switched on (a puff of dust from a stack).
+  int burst = 0;
+  // On a trigger volume (the pond): a burst thrown where each body comes in, at the emitter's height.
+  bool splash = false;
 
-  // Advances the pool by dt seconds (what the renderer calls before drawing).
-  void simulate(float dt);
+  // Advances the pool by dt seconds (what the renderer calls before drawing); `over_ground`
+  // says whether the ground under the emitter is one of `on_ground` (the renderer looks).
+  void simulate(float dt, bool over_ground = true);
+  // Whether a flat shape with this texture (or a field) is ground the emitter raises particles from.
+  bool emits_over(const std::string& texture, bool field) const;
   const std::vector<Particle>& particles() const { return pool_; }
   int live_count() const { return live_; }
 
  protected:
   void on_enable() override;
+  void on_trigger_enter(SceneObject& other) override;
 
  private:
   std::vector<Particle> pool_;
   int live_ = 0;
-  float owed_ = 0;  // particles due but not yet emitted
+  float owed_ = 0;      // particles due but not yet emitted
+  int burst_owed_ = 0;  // of a burst, still to throw
+  Vec3 burst_at_{};     // where (world); the emitter's own place when not a splash
+  bool burst_here_ = true;
+  void emit(Particle& p, Vec3 at, const Quat& q);
   Vec3 last_position_{};
   bool has_last_ = false;
   std::uint32_t seed_ = 12345;

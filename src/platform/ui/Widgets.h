@@ -13,8 +13,8 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Behaviour.h"
+#include "platform/picture/Picture.h"
 #include "platform/render/Renderers.h"
-#include "platform/ui/Picture.h"
 
 namespace furrow {
 

@@ -43,7 +43,7 @@ class Sound : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() / ("furrow-sounds-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     write_wav(dir / "horn.wav", 0.5, 10000);
-    f.systems().audio.set_sounds_dir(dir);
+    f.systems().audio().set_sounds_dir(dir);
     f.load(R"({"objects": [
       {"name": "Horn", "components": [{"class": "AudioSource", "clip": "horn.wav"}]},
       {"name": "Music", "components": [{"class": "AudioSource", "clip": "horn.wav", "loop": true, "play_on_start": true}]}]})");
@@ -73,7 +73,7 @@ TEST_F(Sound, AOneShotPlaysForTheLengthOfItsClipAndALoopGoesOnUntilStopped) {
   music.play();
   f.at("Music").set_active(false);
   EXPECT_FALSE(music.is_playing());
-  EXPECT_FALSE(f.systems().audio.mixer().playing(&music));
+  EXPECT_FALSE(f.systems().audio().mixer().playing(&music));
 }
 
 TEST_F(Sound, TheMixGoesBySourceVolumeTimesMasterVolume) {
@@ -90,7 +90,7 @@ TEST_F(Sound, TheMixGoesBySourceVolumeTimesMasterVolume) {
     horn.play();
     f.step();  // gains are brought up to date every frame
     std::vector<std::int16_t> out(2 * 64);
-    f.systems().audio.mixer().mix(out.data(), 64);
+    f.systems().audio().mixer().mix(out.data(), 64);
     EXPECT_EQ(out[0], c.expected) << c.volume << " x " << c.master;
     EXPECT_EQ(out[1], c.expected) << c.volume << " x " << c.master;  // both channels
     EXPECT_TRUE(horn.is_playing());                                  // muted is still playing
@@ -186,7 +186,7 @@ TEST_F(Sound, ASpatialSourceFadesWithDistanceFromTheCameraAndPansToItsSide) {
     f.at("Engine").transform().set_position(c.at);
     f.step();
     std::vector<std::int16_t> out(2 * 16);
-    f.systems().audio.mixer().mix(out.data(), 16);
+    f.systems().audio().mixer().mix(out.data(), 16);
     EXPECT_NEAR(out[0], c.left, 2);
     EXPECT_NEAR(out[1], c.right, 2);
   }
@@ -219,7 +219,7 @@ TEST_F(Sound, AClipThatCantBeReadIsReportedAndDoesNotPlay) {
 
 TEST_F(Sound, TheSoundCardPlaysTheMixOnceOpened) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  ASSERT_TRUE(f.systems().audio.open_output());
+  ASSERT_TRUE(f.systems().audio().open_output());
   auto& horn = f.get<AudioSource>("Horn");
   horn.play();
   // The card's thread, not the frames, runs the clip out now: frames here are far apart.
@@ -230,7 +230,7 @@ TEST_F(Sound, TheSoundCardPlaysTheMixOnceOpened) {
   }
   EXPECT_FALSE(horn.is_playing());
   EXPECT_LT(f.world().time().unscaled_time, 0.1);
-  f.systems().audio.close_output();
+  f.systems().audio().close_output();
 }
 
 }  // namespace

@@ -176,12 +176,30 @@ TEST_F(HttpTest, PicturesHeldShareOneBudgetAndAPicturePastItIsRefusedWithWhy) {
   EXPECT_TRUE(fetch(server.url("/3.png"), Body::Picture)->picture());
 }
 
+// The logged line names the address and what is wrong, for a damaged picture where it breaks.
 TEST_F(HttpTest, ABodyThatIsNoPictureGivesNoneAndSaysWhy) {
-  server.serve("/thumb.png", "<html>not found</html>", "text/html");
-  std::shared_ptr<Download> d = fetch(server.url("/thumb.png"), Body::Picture);
-  EXPECT_EQ(d->progress(), 1.0f);
-  EXPECT_EQ(d->picture(), nullptr);
-  EXPECT_TRUE(f.log().contains_text("NET: '" + server.url("/thumb.png") + "' is no picture we show"));
+  const std::string png = testing::png_picture(16, 16);
+  const std::string jpeg = testing::jpeg_of(32, 32, testing::checker_and_green(32, 32));  // coded data to cut
+  const std::size_t cut = jpeg.size() - 50;
+  struct Case {
+    const char* path;
+    std::string body;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"/page.png", "<html>not found</html>", "not a PNG or JPEG picture (it starts with 3C 68 74 6D)"},
+      {"/cut.png", png.substr(0, 60), "damaged picture (PNG at byte 60: the file ends before the picture does)"},
+      {"/cut.jpg", jpeg.substr(0, cut),
+       "damaged picture (JPEG at byte " + std::to_string(cut) + ": Premature end of JPEG file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.serve(c.path, c.body, "image/png");
+    std::shared_ptr<Download> d = fetch(server.url(c.path), Body::Picture);
+    EXPECT_EQ(d->progress(), 1.0f);
+    EXPECT_EQ(d->picture(), nullptr);
+    EXPECT_TRUE(f.log().contains_text("NET: '" + server.url(c.path) + "' is no picture we show: " + c.why));
+  }
 }
 
 struct FailureCase {

@@ -7,7 +7,7 @@
 #include "SceneFixture.h"
 #include "VirtualDisplay.h"
 #include "platform/gl/GameWindow.h"
-#include "platform/ui/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/ui/Widgets.h"
 
 using furrow::testing::SceneFixture;

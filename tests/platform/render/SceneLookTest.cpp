@@ -7,10 +7,11 @@
 
 #include "SceneFixture.h"
 #include "VirtualDisplay.h"
+#include "platform/anim/Animator.h"
 #include "platform/gl/GameWindow.h"
+#include "platform/picture/Picture.h"
 #include "platform/render/Mat4.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/ui/Picture.h"
 #include "platform/vehicle/Vehicle.h"
 
 using furrow::testing::SceneFixture;
@@ -160,28 +161,48 @@ int dust_pixels(const Picture& p) {
   return n;
 }
 
-TEST_F(SceneLook, DustRisesBehindAMovingTractorAndNotBehindAStandingOne) {
-  SceneFixture f;
-  f.load(R"({"objects": [
+// The shipped tractor on a strip of ground with the given texture ("" for none: the grass),
+// tinted dark so that its own pixels are not the dust's beige.
+std::string tractor_on(const std::string& texture) {
+  std::string strip = texture.empty() ? ""
+                                      : R"({"name": "Strip", "position": [0, 0.02, 20], "components": [
+        {"class": "MeshRenderer", "size": [8, 0.04, 60], "colour": [0.3, 0.3, 0.3], "texture": ")" +
+                                            texture + R"("}]},)";
+  return R"({"objects": [
     {"name": "Cam", "position": [7, 5, -9], "rotation": [20, -35, 0], "components": [{"class": "Camera"}]},
-    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},)" +
+         strip + R"(
     {"use": "templates/farm_tractor.json", "position": [0, 1.02, 0]},
     {"name": "Go", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]}
-  ]})");
-  GameWindow win;
-  std::string why;
-  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
-  f.step(60);
-  auto standing = shot(win, f.world());
-  ASSERT_TRUE(standing);
-  f.get<DrivingButton>("Go").pressed = true;
-  f.step(60);
-  auto moving = shot(win, f.world());
-  ASSERT_TRUE(moving);
-  int before = dust_pixels(*standing), after = dust_pixels(*moving);
-  // A standing tractor's own beige parts (the grain bin) count a few; the dust many more.
-  EXPECT_GT(after, before + 150) << "standing " << before << ", moving " << after;
-  EXPECT_LT(before, 60);
+  ]})";
+}
+
+TEST_F(SceneLook, DustRisesBehindAMovingTractorOnDirtNotBehindAStandingOneNorOnAsphaltOrGrass) {
+  const struct {
+    const char* ground;
+    bool dust;
+  } cases[] = {{"textures/dirt.png", true}, {"textures/asphalt.png", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.ground ? c.ground : "grass");
+    SceneFixture f;
+    f.load(tractor_on(c.ground));
+    GameWindow win;
+    std::string why;
+    ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+    f.step(60);
+    auto standing = shot(win, f.world());
+    ASSERT_TRUE(standing);
+    f.get<DrivingButton>("Go").pressed = true;
+    f.step(60);
+    auto moving = shot(win, f.world());
+    ASSERT_TRUE(moving);
+    int before = dust_pixels(*standing), after = dust_pixels(*moving);
+    // A standing tractor's own beige parts (the grain bin) count a few; the dust many more.
+    EXPECT_LT(before, 60);
+    if (c.dust) EXPECT_GT(after, before + 150) << "standing " << before << ", moving " << after;
+    else  // give or take what the turn of the view shows of the bin
+      EXPECT_LT(after, before + 40) << "standing " << before << ", moving " << after;
+  }
 }
 
 }  // namespace
@@ -282,6 +303,103 @@ TEST_F(SceneLook, AModelTractorsWheelsTurnAsItDrivesAndItsFrontWheelsSteer) {
   Vec3 rear_axle = rear.transform().local_rotation().rotate({1, 0, 0});
   EXPECT_GT(std::fabs(front_axle.z), 0.2f) << "the front axle points off the side";
   EXPECT_LT(std::fabs(rear_axle.z), 0.01f);
+}
+
+}  // namespace
+}  // namespace furrow
+
+namespace furrow {
+namespace {
+
+// Pixels within `half` of a point of the picture that differ from another picture's by more than a little.
+int changed_around(const Picture& a, const Picture& b, std::pair<int, int> at, int half) {
+  int n = 0;
+  for (int y = std::max(0, at.second - half); y <= std::min(a.height - 1, at.second + half); ++y)
+    for (int x = std::max(0, at.first - half); x <= std::min(a.width - 1, at.first + half); ++x) {
+      std::size_t i =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)) * 4;
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(static_cast<int>(a.rgba[i + c]) - b.rgba[i + c]));
+      if (d > 24) ++n;
+    }
+  return n;
+}
+
+// The farm tractor's two grain streams, each switched the way the level scripts switch it.
+struct GrainStreamCase {
+  const char* what;
+  Vec3 where;  // a point in the stream, in the world (the tractor stands at the origin, 1.02 m up)
+  void (*set)(SceneFixture& f, bool on);
+};
+
+TEST_F(SceneLook, AGrainStreamShowsWhileItsEffectIsOnAndGoesWhenItIsOff) {
+  const GrainStreamCase cases[] = {
+      {"loading at the field: the ParticlesGrains object",
+       {0, 3.6f, -1.75f},
+       [](SceneFixture& f, bool on) { f.at("Tractor/ParticlesGrains").set_active(on); }},
+      {"unloading at the silo: the grain bin's unloading",
+       {0, 2.2f, -3.0f},
+       [](SceneFixture& f, bool on) { f.at("Tractor/GrainBin").get_component<Animator>()->set_enabled(on); }},
+  };
+  for (const GrainStreamCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneFixture f;
+    f.load(R"({"objects": [
+      {"name": "Cam", "position": [8, 3, -2], "rotation": [10, -90, 0], "components": [{"class": "Camera"}]},
+      {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+      {"use": "templates/farm_tractor.json", "position": [0, 1.02, 0]}
+    ]})");
+    GameWindow win;
+    std::string why;
+    ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+    f.step(60);  // the tractor settles on its wheels
+    auto off = shot(win, f.world());
+    f.step(20);
+    auto still_off = shot(win, f.world());
+    c.set(f, true);
+    f.step(20);
+    auto on = shot(win, f.world());
+    c.set(f, false);
+    f.step(60);  // the last grains land
+    auto off_again = shot(win, f.world());
+    ASSERT_TRUE(off && still_off && on && off_again);
+    Projector cam(f.at("Cam"), on->width, on->height);
+    auto at = cam.pixel(c.where);
+    EXPECT_LT(changed_around(*off, *still_off, at, 12), 5) << "nothing pours while the effect is off";
+    EXPECT_GT(changed_around(*off, *on, at, 12), 40) << "grain pours while it is on";
+    EXPECT_LT(changed_around(*off, *off_again, at, 12), 5) << "and stops when it is off again";
+  }
+}
+
+TEST_F(SceneLook, ABodyFallingIntoThePondThrowsUpASplashWhereItComesIn) {
+  SceneFixture f;
+  // The pond's trigger with the shipped splash; the body that falls in has no look of its own,
+  // so that only the splash changes the picture.
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 6, -14], "rotation": [20, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+    {"name": "Pond", "components": [
+      {"class": "Collider", "size": [12, 2, 8], "center": [0, 1, 0], "is_trigger": true},
+      {"class": "ParticleEmitter", "splash": true, "burst": 80, "rate": 0, "max_particles": 160, "life": 1.3,
+       "velocity": [0, 4.5, 0], "spread": 2.0, "box": [1.5, 0.2, 1.5], "gravity": 9.8, "drag": 0.3, "size": 0.35,
+       "grow": 0.5, "colour": [0.8, 0.9, 1.0, 0.7]}]},
+    {"name": "Crate", "position": [3, 5, 0], "components": [{"class": "RigidBody", "mass": 100}, {"class": "Collider", "size": [1, 1, 1]}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+  f.step();
+  auto first = shot(win, f.world());
+  f.step(25);  // still above the water
+  auto falling = shot(win, f.world());
+  f.step(30);  // in: it crossed the surface at about frame 43
+  auto in = shot(win, f.world());
+  ASSERT_TRUE(first && falling && in);
+  Projector cam(f.at("Cam"), in->width, in->height);
+  auto entry = cam.pixel({3, 0.8f, 0}), far_side = cam.pixel({-3, 0.8f, 0});
+  EXPECT_LT(changed_around(*first, *falling, entry, 15), 5) << "no splash before it comes in";
+  EXPECT_GT(changed_around(*first, *in, entry, 15), 60) << "a splash where it came in";
+  EXPECT_LT(changed_around(*first, *in, far_side, 15), 5) << "and not across the pond";
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
-// A decoded picture: 8-bit RGBA rows, top row first.
+// Pictures: PNG and JPEG bytes from content files and downloads decoded to
+// 8-bit RGBA rows, top row first, and scaled down to the size they are shown at.
+// PNG is decoded by libspng, JPEG by libjpeg-turbo, each opened the first time a
+// picture of its kind is decoded (a headless run that shows none never maps them).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +18,15 @@ struct Picture {
   std::vector<std::uint8_t> rgba;
 };
 
+// "PNG" or "JPEG" when the bytes start as one does; nullptr for anything else.
+const char* picture_format(const std::uint8_t* bytes, std::size_t size);
+
 // Decodes PNG or JPEG bytes; nullptr and a reason when they are not a picture
-// we accept (unknown format, damaged, or larger than max_pixels).
+// we accept: "not a PNG or JPEG picture (...)", "picture of WxH pixels is larger
+// than allowed" (read from the header, before anything is decoded), or "damaged
+// picture (PNG|JPEG at byte N: what is wrong)", N being how far the decoder had
+// read (for coded JPEG data, the start of the stretch it was reading). A JPEG
+// the decoder calls corrupt, even where it could guess the pixels, is damaged.
 std::shared_ptr<const Picture> decode_picture(const std::uint8_t* bytes, std::size_t size, std::string& why,
                                               std::size_t max_pixels = 4096 * 4096);
 
@@ -35,8 +45,8 @@ std::pair<int, int> size_to_fit(int width, int height, int max_side);
 // neighbours). A picture that already fits comes back as it is.
 std::shared_ptr<const Picture> shrink_to_fit(std::shared_ptr<const Picture> picture, int max_side);
 
-// How many pictures decode_picture has decoded on the calling thread, so that
-// a frame can be shown to decode none.
+// How many pictures have been decoded on the calling thread (by decode_picture,
+// or a texture by its decoder), so that a frame can be shown to decode none.
 std::size_t pictures_decoded_on_this_thread();
 
 }  // namespace furrow
