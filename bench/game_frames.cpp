@@ -141,9 +141,17 @@ void DrawnFrame(benchmark::State& state, int level, std::initializer_list<const 
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen.
+// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen, 6 (its field
+// of sheaves) draws the most triangles and 14 the next most.
 void DrawnFrameOfLevel(benchmark::State& state) { DrawnFrame(state, static_cast<int>(state.range(0)), {}); }
-BENCHMARK(DrawnFrameOfLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawnFrameOfLevel)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(6)
+    ->Arg(14)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()  // the renderer's own threads too: the work a frame takes on a busy machine
+    ->UseRealTime();
 
 // The same frame of level 2 with its water running: the eight sprinklers and the tank's spray,
 // about 800 particles in nine emitters, beside the tractor's dust.

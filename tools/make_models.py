@@ -364,6 +364,175 @@ def tractor():
     ])]
 
 
+# The vehicles on sale in the shop: one tractor each, told apart at a glance by their build.
+# name -> (length scale, front wheel radius, rear wheel radius, cab kind, rear wheels per side,
+#          bonnet height, extras). Cab kinds: "cab" (glass all round), "frame" (an open roll frame),
+#          "none" (a seat in the open), "square" (a tall square cab). Extras: "weights" (a stack of front
+#          weights), "lights" (a light bar on the roof), "tank" (a round fuel tank on the bonnet),
+#          "stack" (a tall exhaust stack), "loader" (loader arms alongside the bonnet).
+SHOP_TRACTORS = {
+    "little_red": (0.85, 0.42, 0.72, "cab", 1, 0.75, ()),
+    "field_hand": (0.95, 0.48, 0.85, "frame", 1, 0.8, ("weights",)),
+    "meadow_king": (1.0, 0.5, 0.85, "cab", 1, 0.85, ("loader",)),
+    "harvest_pro": (1.1, 0.68, 0.9, "square", 1, 1.0, ("lights", "weights")),
+    "plough_master": (1.05, 0.55, 0.88, "cab", 2, 0.9, ("weights",)),
+    "iron_ox": (0.9, 0.36, 0.9, "none", 1, 0.7, ("tank", "stack")),
+    "titan_900": (1.25, 0.85, 0.85, "square", 2, 1.1, ("lights", "stack")),
+}
+
+
+def shop_tractor(name):
+    """A tractor of the shop, origin on the ground at its middle, front towards +z."""
+    k, rf, rr, cab_kind, duals, bonnet_h, extras = SHOP_TRACTORS[name]
+    front_z, rear_z = 1.35 * k, -1.1 * k
+    axle = max(rf, rr)  # the body rides on the taller wheels
+
+    def body(m):
+        m.box("Dark", (0, axle - 0.1, (front_z + rear_z) / 2 + 0.2), (0.9, 0.4, (front_z - rear_z) + 1.0))
+        top = axle + 0.1
+        m.box("Paint", (0, top + bonnet_h / 2, front_z * 0.6), (1.1, bonnet_h, front_z * 1.4))
+        m.box("Dark", (0, top + bonnet_h * 0.45, front_z * 1.3 + 0.02), (0.95, bonnet_h * 0.7, 0.06))  # grille
+        for x in (-0.36, 0.36):
+            m.box("Light", (x, top + bonnet_h * 0.75, front_z * 1.3 + 0.04), (0.2, 0.12, 0.04))
+        for s in (-1, 1):  # mudguards over the rear wheels
+            w = 0.55 * duals
+            m.box("Paint", (s * (0.75 + w / 2 + 0.05), axle + rr * 0.9, rear_z), (w + 0.1, 0.08, rr * 2.1))
+        cab_floor = top
+        cab_z = rear_z + 0.2
+        if cab_kind == "none":
+            m.box("Dark", (0, cab_floor + 0.3, cab_z), (0.6, 0.5, 0.5))
+            m.box("Dark", (0, cab_floor + 0.65, cab_z - 0.25), (0.6, 0.6, 0.1))
+        elif cab_kind == "frame":
+            m.box("Dark", (0, cab_floor + 0.3, cab_z), (0.6, 0.5, 0.5))
+            for s in (-1, 1):
+                m.box("Paint", (s * 0.7, cab_floor + 0.9, cab_z - 0.45), (0.1, 1.8, 0.1))
+            m.box("Paint", (0, cab_floor + 1.8, cab_z - 0.45), (1.5, 0.1, 0.1))
+            m.box("Paint", (0, cab_floor + 1.85, cab_z - 0.1), (1.6, 0.06, 0.8))
+        else:
+            h = 1.5 if cab_kind == "square" else 1.3
+            wdt = 1.7 if cab_kind == "square" else 1.5
+            for sx in (-1, 1):
+                for sz in (-1, 1):
+                    m.box("Paint", (sx * wdt / 2, cab_floor + h / 2, cab_z + sz * 0.7), (0.09, h, 0.09))
+            m.box("Paint", (0, cab_floor + h + 0.06, cab_z), (wdt + 0.2, 0.12, 1.7))
+            m.box("White", (0, cab_floor + h + 0.14, cab_z), (wdt - 0.2, 0.05, 1.3))
+            m.box("Glass", (0, cab_floor + h / 2, cab_z + 0.7), (wdt - 0.05, h - 0.1, 0.03))
+            m.box("Glass", (0, cab_floor + h / 2, cab_z - 0.7), (wdt - 0.05, h - 0.1, 0.03))
+            for sx in (-1, 1):
+                m.box("Glass", (sx * wdt / 2, cab_floor + h / 2, cab_z), (0.03, h - 0.1, 1.3))
+            if "lights" in extras:
+                for x in (-0.6, -0.2, 0.2, 0.6):
+                    m.box("Light", (x, cab_floor + h + 0.18, cab_z + 0.8), (0.18, 0.12, 0.06))
+        if "weights" in extras:
+            for i in range(4):
+                m.box("Dark", (0, axle + 0.1 + i * 0.18, front_z * 1.3 + 0.35), (1.0, 0.15, 0.4))
+        if "tank" in extras:
+            m.cylinder("Paint", (0, top + bonnet_h + 0.2, front_z * 0.3), 0.28, 1.0, axis="z", segments=10)
+        if "loader" in extras:
+            for s in (-1, 1):
+                m.box("Metal", (s * 0.72, top + bonnet_h * 0.6, front_z * 0.7), (0.1, 0.16, front_z * 1.6))
+            m.box("Metal", (0, axle - 0.2, front_z * 1.4 + 0.55), (1.9, 0.5, 0.5))
+        stack_h = 1.6 if "stack" in extras else 0.9
+        m.cylinder("Dark", (0.4, top + bonnet_h + stack_h / 2, front_z * 0.9), 0.07, stack_h, segments=8)
+        m.cylinder("Metal", (0.4, top + bonnet_h + stack_h, front_z * 0.9), 0.09, 0.14, segments=8)
+
+    wheels = []
+    for side, sx in (("L", -1), ("R", 1)):
+        wheels.append(wheel("WheelF" + side, (sx * 0.78, rf, front_z), rf, 0.32 + 0.1 * (rf > 0.6)))
+        for d in range(duals):
+            suffix = "" if d == 0 else "Outer"
+            wheels.append(wheel("WheelR" + side + suffix, (sx * (0.95 + 0.58 * d), rr, rear_z), rr, 0.5, 18))
+    return [Node("Tractor", None, (0, 0, 0), [Node("Body", mesh_of(body))] + wheels)]
+
+
+def turntable():
+    """The shop's showroom stand: a round plinth with a rim, origin on its top at the middle."""
+    def build(m):
+        m.cylinder("Concrete", (0, -0.15, 0), 3.2, 0.3, segments=24)
+        m.cylinder("Metal", (0, -0.02, 0), 3.25, 0.05, segments=24)
+        for i in range(12):  # the plates of the turning top
+            a = 2 * math.pi * i / 12
+            m.box("Roof", (math.cos(a) * 2.2, 0.005, math.sin(a) * 2.2), (0.08, 0.01, 0.08))
+    return [Node("Turntable", mesh_of(build))]
+
+
+def arrow():
+    """A marker arrow along +y (the way a marker cone points), head up, origin at its middle, 1 m long."""
+    def build(m):
+        m.cylinder("Paint", (0, 0.22, 0), 0.5, 0.56, segments=8, radius2=0.0)
+        m.cylinder("Paint", (0, -0.22, 0), 0.2, 0.56, segments=8)
+    return [Node("Arrow", mesh_of(build))]
+
+
+def grain_bin():
+    """The tractor's grain hopper: a ribbed steel bin, origin at its middle."""
+    def build(m):
+        m.cylinder("Paint", (0, 0.05, 0), 0.5, 0.8, segments=12)
+        for y in (-0.25, 0.1, 0.4):
+            m.cylinder("Metal", (0, y, 0), 0.52, 0.06, segments=12)
+        m.cylinder("Metal", (0, -0.42, 0), 0.2, 0.12, segments=8, radius2=0.5)
+    return [Node("GrainBin", mesh_of(build))]
+
+
+def sacks():
+    """A heap of filled sacks, origin on the ground."""
+    rng = random.Random(11)
+
+    def build(m):
+        for x, z, y in ((-0.5, -0.3, 0.2), (0.5, -0.3, 0.2), (-0.5, 0.3, 0.2), (0.5, 0.3, 0.2), (0, 0, 0.55)):
+            m.blob("Hay", (x, y, z), (0.9, 0.45, 0.55), rng, rings=3, sectors=6, rough=0.08)
+    return [Node("Sacks", mesh_of(build))]
+
+
+def sheaf():
+    """A bound sheaf of cut wheat standing on its stalks, origin on the ground, 1.3 m tall: a few faces,
+    as a field holds dozens of them."""
+    def build(m):
+        m.cylinder("Wheat", (0, 0.35, 0), 0.2, 0.7, segments=7, radius2=0.13)
+        m.cylinder("Hay", (0, 0.72, 0), 0.14, 0.08, segments=7)
+        m.cylinder("Wheat", (0, 1.0, 0), 0.13, 0.5, segments=7, radius2=0.28)
+        m.cylinder("Wheat", (0, 1.27, 0), 0.28, 0.06, segments=7, radius2=0.1)
+    return [Node("Sheaf", mesh_of(build))]
+
+
+def sprout():
+    """A young plant: four leaves round a stem, origin on the ground, 0.6 m tall."""
+    def build(m):
+        m.cylinder("Leaf", (0, 0.2, 0), 0.03, 0.4, segments=5)
+        for i in range(4):
+            a = math.pi / 2 * i + 0.4
+            dx, dz = math.cos(a), math.sin(a)
+            base, tip = (dx * 0.03, 0.15 + 0.08 * i, dz * 0.03), (dx * 0.3, 0.35 + 0.06 * i, dz * 0.3)
+            side = (-dz * 0.07, 0, dx * 0.07)
+            m.polygon("Leaf", [base, (tip[0] + side[0], tip[1], tip[2] + side[2]), tip,
+                               (tip[0] - side[0], tip[1], tip[2] - side[2])], (0, 1, 0))
+            m.polygon("Leaf", [base, (tip[0] - side[0], tip[1], tip[2] - side[2]), tip,
+                               (tip[0] + side[0], tip[1], tip[2] + side[2])], (0, -1, 0))
+    return [Node("Sprout", mesh_of(build))]
+
+
+def marker_post():
+    """A round post with painted bands and a dark cap, 1 m tall and 1 m across, origin at the foot: markers,
+    field posts and flag poles stretch it to their own height and thickness."""
+    def build(m):
+        m.cylinder("White", (0, 0.45, 0), 0.45, 0.9, segments=8)
+        for y in (0.62, 0.8):
+            m.cylinder("Paint", (0, y, 0), 0.47, 0.09, segments=8)
+        m.cylinder("Dark", (0, 0.95, 0), 0.5, 0.1, segments=8, radius2=0.3)
+    return [Node("Post", mesh_of(build))]
+
+
+def bale_stack():
+    """Square bales stacked three high, 5 m by 2 m, origin on the ground."""
+    def build(m):
+        for row in range(3):
+            for i in range(4 - (row == 2)):
+                x = -1.875 + i * 1.25 + (0.6 if row == 2 else 0)
+                m.box("Hay", (x, 0.47 + row * 0.93, 0), (1.2, 0.9, 1.95))
+                m.box("White", (x, 0.47 + row * 0.93, 0.98), (1.22, 0.05, 0.02))
+    return [Node("BaleStack", mesh_of(build))]
+
+
 def bus():
     """Origin on the ground, front towards +z, 11 m long, on four wheels that the vehicle controller rolls and
     steers (the front ones 6.7 m ahead of the rear ones)."""
@@ -770,7 +939,32 @@ MODELS = {
     "fence": fence, "crate": crate, "bale": bale, "milk_can": milk_can, "bus_shelter": bus_shelter,
     "trailer": trailer, "livestock_trailer": lambda: trailer(slatted=True), "cart": cart, "plough": plough, "cultivator": cultivator, "seeder": seeder, "water_tank": water_tank,
     "front_loader": front_loader, "milk_truck": milk_truck, "wheat": wheat,
+    "turntable": turntable, "arrow": arrow, "grain_bin": grain_bin, "sacks": sacks, "bale_stack": bale_stack,
+    "marker_post": marker_post, "sheaf": sheaf, "sprout": sprout,
 }
+MODELS.update({"tractor_" + name: (lambda n=name: shop_tractor(n)) for name in SHOP_TRACTORS})
+
+
+def turned(build, degrees):
+    """The same model turned about y (a fence that runs along z, a shelter that opens towards -x). The turn is
+    built into the vertices, so a look that stretches the model stretches it along the scene's own axes."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+
+    def turn(v):
+        return (v[0] * c + v[2] * s, v[1], -v[0] * s + v[2] * c)
+
+    def copy(node):
+        mesh = None
+        if node.mesh is not None:
+            mesh = Mesh()
+            for material, (verts, idx) in node.mesh.parts.items():
+                mesh.parts[material] = ([(turn(p), turn(n), uv) for p, n, uv in verts], list(idx))
+        return Node(node.name, mesh, turn(node.at), [copy(k) for k in node.children], node.rotation)
+
+    return lambda: [copy(root) for root in build()]
+
+
+MODELS.update({"fence_z": turned(fence, 90), "bus_shelter_side": turned(bus_shelter, -90)})
 
 
 def main():

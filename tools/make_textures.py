@@ -104,6 +104,18 @@ def asphalt(u, v):
     return mix((0.24, 0.24, 0.25), (0.4, 0.4, 0.41), n * 0.7 + grit * 0.3)
 
 
+def road(u, v):
+    """A road's surface across its width (u from one verge to the other) and along its length (v, one repeat per
+    dash and gap): white edge lines a little in from the verges, a dashed white line down the middle."""
+    base = asphalt(u, v)
+    x = int(u * SIZE)
+    edge = 4 <= x < 8 or SIZE - 8 <= x < SIZE - 4
+    centre = SIZE // 2 - 2 <= x < SIZE // 2 + 2 and v < 0.5
+    if edge or centre:
+        return mix(base, (0.95, 0.95, 0.92), 0.9)
+    return base
+
+
 def wood(u, v):
     """Planks along u: near white, tinted by the material."""
     plank = int(v * 4)
@@ -129,8 +141,8 @@ def clouds(u, v):
     return (c, c, c)
 
 
-TEXTURES = {"clouds": clouds, "grass": grass, "dirt": dirt, "soil": soil, "crop_rows": crop_rows, "asphalt": asphalt, "wood": wood,
-            "painted_metal": painted_metal, "stubble": stubble}
+TEXTURES = {"clouds": clouds, "grass": grass, "dirt": dirt, "soil": soil, "crop_rows": crop_rows, "asphalt": asphalt, "road": road,
+            "wood": wood, "painted_metal": painted_metal, "stubble": stubble}
 
 
 def write_png(path, pixels):

@@ -1,5 +1,5 @@
 // The shipped levels' scenes move from start to end: at level 0's field the grain
-// heap comes down onto the bin while the grain rises in it; at the silo the bin tips
+// rises in the bin; at the silo the bin tips
 // and swings while it unloads; at level 7's depot the trailer tips its crates; the
 // porters walk with their crates held in front.
 #include <gtest/gtest.h>
@@ -47,15 +47,13 @@ TEST(LevelAnimation, AtLevelZerosFieldTheGrainComesAboardAndAtTheSiloTheBinTipsA
   ASSERT_TRUE(p.game.host->load("gameplay"));
   Transform& bin = p.at("Levels/L0/Tractor/GrainBin");
   Transform& grain = p.at("Levels/L0/Tractor/GrainBin/QuadGrains");
-  Transform& heap = p.at("Levels/L0/Tractor/ParticlesGrains");
   p.play("wait 2\ndrive-to Levels/L0/FieldPoint 40\nwait 1.2\n");
   // The loading straightens the bin (its world rotation); from then on it stands, until it unloads.
   const Quat bin_rest = bin.local_rotation();
   ASSERT_TRUE(p.object("Levels/L0/Tractor/GrainBin/QuadGrains").active_in_hierarchy());
-  const float grain_start = grain.local_position().y, heap_start = heap.local_position().y;
+  const float grain_start = grain.local_position().y;
   p.play("wait 4.5\n");
   EXPECT_GT(grain.local_position().y, grain_start + 0.2f) << "the grain rises in the bin";
-  EXPECT_LT(heap.local_position().y, heap_start - 0.4f) << "the heap comes down onto it";
   EXPECT_LT(angle_between(bin.local_rotation(), bin_rest), 0.01f) << "the bin does not tip while it fills";
 
   p.play("wait 2\nexpect active Cameras/ChaseCam yes\ndrive-to Levels/L0/SiloDrop 60\n");

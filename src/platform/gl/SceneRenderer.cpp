@@ -140,12 +140,12 @@ bool SceneRenderer::init(std::string& why) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), gl_offset(3 * sizeof(float)));
   glBindVertexArray(0);
   auto loc = [&](const char* name) { return glGetUniformLocation(program_, name); };
-  u_ = {loc("u_view_proj"),    loc("u_model"),         loc("u_normal_matrix"), loc("u_light_view_proj"),
-        loc("u_colour"),       loc("u_texture"),       loc("u_shadow"),        loc("u_world_uv"),
-        loc("u_shadow_texel"), loc("u_eye"),           loc("u_sun_dir"),       loc("u_sun_colour"),
-        loc("u_sky_colour"),   loc("u_bounce_colour"), loc("u_fog_colour"),    loc("u_fog_density"),
-        loc("u_mask_on"),      loc("u_mask"),          loc("u_worked"),        loc("u_mask_from_world"),
-        loc("u_worked_colour")};
+  u_ = {loc("u_view_proj"),     loc("u_model"),         loc("u_normal_matrix"), loc("u_light_view_proj"),
+        loc("u_colour"),        loc("u_texture"),       loc("u_shadow"),        loc("u_world_uv"),
+        loc("u_shadow_texel"),  loc("u_eye"),           loc("u_sun_dir"),       loc("u_sun_colour"),
+        loc("u_sky_colour"),    loc("u_bounce_colour"), loc("u_fog_colour"),    loc("u_fog_density"),
+        loc("u_mask_on"),       loc("u_mask"),          loc("u_worked"),        loc("u_mask_from_world"),
+        loc("u_worked_colour"), loc("u_shape_uv")};
   u_light_mvp_ = glGetUniformLocation(depth_program_, "u_light_mvp");
   auto sky = [&](const char* name) { return glGetUniformLocation(sky_program_, name); };
   sky_u_ = {sky("u_cam_right"),  sky("u_cam_up"),  sky("u_cam_forward"), sky("u_sun_dir"),
@@ -290,7 +290,7 @@ void SceneRenderer::collect_one(const Renderer& r) {
       float radius = gm.radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
       for (const GpuPart& p : gm.parts) {
         Colour c = p.paint && r.paint.a > 0 ? Colour{r.paint.r, r.paint.g, r.paint.b, p.colour.a} : p.colour;
-        items_.push_back({m, &p, -1, c, p.texture ? p.texture : white_, false, centre, radius, 0, true, nullptr});
+        items_.push_back({m, &p, -1, c, p.texture ? p.texture : white_, false, {}, centre, radius, 0, true, nullptr});
       }
     }
     return;
@@ -312,8 +312,15 @@ void SceneRenderer::collect_one(const Renderer& r) {
     radius += (model.transform_point(axis) - centre).length() * 0.5f;
   // Roads, yards and field patches lie flat: their shadows would fall on themselves.
   float height = std::fabs(model.at(1, 0)) + std::fabs(model.at(1, 1)) + std::fabs(model.at(1, 2));
+  Vec3 shape_uv{};
+  if (r.texture_along > 0) {
+    // The length runs along the shape's longer side; it repeats once every texture_along metres of it.
+    Vec3 s = scale_by(t.lossy_scale(), r.size);
+    bool along_x = std::fabs(s.x) > std::fabs(s.z);
+    shape_uv = {1, along_x ? 1.0f : 0.0f, std::fabs(along_x ? s.x : s.z) / r.texture_along};
+  }
   bool flat = height <= 0.25f;
-  items_.push_back({model, nullptr, shape, r.colour, tex, true, centre, radius, 0, !flat,
+  items_.push_back({model, nullptr, shape, r.colour, tex, r.texture_along <= 0, shape_uv, centre, radius, 0, !flat,
                     r.object().get_component<FieldWork>(), flat ? &r : nullptr});
 }
 
@@ -459,6 +466,7 @@ void SceneRenderer::draw_item(const Item& item) {
   glUniformMatrix3fv(u_.normal_matrix, 1, GL_FALSE, nm.data());
   glUniform4f(u_.colour, item.colour.r, item.colour.g, item.colour.b, item.colour.a);
   glUniform1f(u_.world_uv, item.world_uv ? 2.0f : 0.0f);
+  glUniform3f(u_.shape_uv, item.shape_uv.x, item.shape_uv.y, item.shape_uv.z);
   if (item.work) {
     auto it = work_masks_.find(item.work);
     unsigned worked = texture(item.work->worked_texture);
@@ -567,6 +575,7 @@ void SceneRenderer::draw(const World& world, int target_width, int target_height
     if (item.colour.a >= 0.999f && in_view(item.centre, item.radius)) draw_item(item);
   unsigned grass = texture(ground_texture);
   glUniform1f(u_.world_uv, ground_tile);
+  glUniform3f(u_.shape_uv, 0, 0, 0);
   glUniformMatrix4fv(u_.model, 1, GL_FALSE, ground_model.m.data());
   std::array<float, 9> ground_normals = normal_matrix(ground_model);
   glUniformMatrix3fv(u_.normal_matrix, 1, GL_FALSE, ground_normals.data());

@@ -88,7 +88,8 @@ class SceneRenderer {
     Colour colour;
     unsigned texture = 0;
     bool world_uv = false;
-    Vec3 centre;  // a sphere that holds it, for culling
+    Vec3 shape_uv{};  // a road's texture along its length (see the scene shader's u_shape_uv)
+    Vec3 centre;      // a sphere that holds it, for culling
     float radius = 0;
     float distance = 0;               // from the eye, squared
     bool casts = true;                // into the shadow map
@@ -135,7 +136,7 @@ class SceneRenderer {
     int view_proj = -1, model = -1, normal_matrix = -1, light_view_proj = -1, colour = -1, texture = -1, shadow = -1,
         world_uv = -1, shadow_texel = -1, eye = -1, sun_dir = -1, sun_colour = -1, sky = -1, bounce = -1,
         fog_colour = -1, fog_density = -1, mask_on = -1, mask = -1, worked = -1, mask_from_world = -1,
-        worked_colour = -1;
+        worked_colour = -1, shape_uv = -1;
   } u_;
   int u_light_mvp_ = -1;
   struct SkyUniforms {

@@ -17,16 +17,32 @@ uniform mat4 u_view_proj;
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
 uniform mat4 u_light_view_proj;
+uniform vec3 u_shape_uv;  // x above 0.5: a built-in shape's texture across (u) and along (v) its length, which
+                          // runs along x when y is above 0.5, with z repeats of v over it
+uniform float u_world_uv;  // above 0: texture coordinates from the world position, metres per repeat
+uniform mat4 u_mask_from_world;
 out vec3 v_normal;
 out vec3 v_world;
 out vec2 v_uv;
 out vec4 v_light;
+out vec2 v_mask;
 void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
   v_world = world.xyz;
   v_normal = u_normal_matrix * a_normal;
-  v_uv = a_uv;
-  v_light = u_light_view_proj * world;
+  vec2 across_along = u_shape_uv.y > 0.5 ? a_pos.zx : a_pos.xz;
+  v_uv = u_shape_uv.x > 0.5 ? vec2(across_along.x + 0.5, (across_along.y + 0.5) * u_shape_uv.z) : a_uv;
+  if (u_world_uv > 0.0) {
+    // The world's plane across the face's own normal: a face of a shape lies in one plane, so
+    // its coordinates are linear over it and are worked out once a corner.
+    vec3 a = abs(v_normal);
+    vec2 plane = a.y >= a.x && a.y >= a.z ? world.xz : (a.x >= a.z ? world.zy : world.xy);
+    v_uv = plane / u_world_uv;
+  }
+  v_mask = (u_mask_from_world * world).xz;
+  // The sun's view is orthographic (w is 1): its depth-map coordinates are linear, so they are
+  // worked out here once a corner rather than once a pixel.
+  v_light = u_light_view_proj * world * 0.5 + 0.5;
   gl_Position = u_view_proj * world;
 }
 )";
@@ -37,10 +53,10 @@ in vec3 v_normal;
 in vec3 v_world;
 in vec2 v_uv;
 in vec4 v_light;
+in vec2 v_mask;
 uniform vec4 u_colour;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow;
-uniform float u_world_uv;  // above 0: texture coordinates from the world position, metres per repeat
 uniform vec2 u_shadow_texel;
 uniform vec3 u_eye;
 uniform vec3 u_sun_dir;
@@ -52,11 +68,10 @@ uniform float u_fog_density;
 uniform float u_mask_on;  // above 0.5: a field whose worked part is in the mask
 uniform sampler2D u_mask;
 uniform sampler2D u_worked;
-uniform mat4 u_mask_from_world;
 uniform vec4 u_worked_colour;
 out vec4 o_colour;
 float sun_visible(vec3 n) {
-  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  vec3 p = v_light.xyz;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0006 + 0.0015 * (1.0 - abs(dot(n, u_sun_dir)));
   // Four filtered taps a texel and a half apart: soft edges for the cost of four reads.
@@ -66,23 +81,17 @@ float sun_visible(vec3 n) {
 void main() {
   vec3 n = normalize(v_normal);
   vec2 uv = v_uv;
-  if (u_world_uv > 0.0) {
-    vec3 a = abs(n);
-    vec2 plane = a.y >= a.x && a.y >= a.z ? v_world.xz : (a.x >= a.z ? v_world.zy : v_world.xy);
-    uv = plane / u_world_uv;
-  }
   vec4 base = u_colour * texture(u_texture, uv);
   if (u_mask_on > 0.5) {
-    vec2 m = (u_mask_from_world * vec4(v_world, 1.0)).xz;
-    float worked = texture(u_mask, m).r;
+    float worked = texture(u_mask, v_mask).r;
     base.rgb = mix(base.rgb, u_worked_colour.rgb * texture(u_worked, uv).rgb, worked);
   }
   float sun = max(dot(n, u_sun_dir), 0.0);
   if (sun > 0.0) sun *= sun_visible(n);
   vec3 ambient = mix(u_bounce_colour, u_sky_colour, n.y * 0.5 + 0.5);
   vec3 lit = base.rgb * (ambient + u_sun_colour * sun);
-  float d = length(v_world - u_eye) * u_fog_density;
-  float fog = 1.0 - exp(-d * d);
+  vec3 e = (v_world - u_eye) * u_fog_density;
+  float fog = 1.0 - exp(-dot(e, e));
   o_colour = vec4(mix(lit, u_fog_colour, fog), base.a);
 }
 )";
@@ -102,19 +111,19 @@ void main() {}
 // is): a gradient from the horizon (the fog's colour) to the zenith, the sun with
 // its glow, and clouds from a tiling picture on a flat layer far above.
 const char* kSkyVertex = R"(precision highp float;
-out vec2 v_ndc;
+uniform vec3 u_cam_right;  // scaled by the half-width of the view at one metre
+uniform vec3 u_cam_up;     // scaled by its half-height
+uniform vec3 u_cam_forward;
+out vec3 v_dir;  // towards the sky, not yet of unit length: it is linear across the screen
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  v_ndc = p;
+  v_dir = u_cam_forward + u_cam_right * p.x + u_cam_up * p.y;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(precision highp float;
-in vec2 v_ndc;
-uniform vec3 u_cam_right;  // scaled by the half-width of the view at one metre
-uniform vec3 u_cam_up;     // scaled by its half-height
-uniform vec3 u_cam_forward;
+in vec3 v_dir;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_colour;
 uniform vec3 u_horizon;
@@ -122,7 +131,7 @@ uniform vec3 u_zenith;
 uniform sampler2D u_clouds;
 out vec4 o_colour;
 void main() {
-  vec3 dir = normalize(u_cam_forward + u_cam_right * v_ndc.x + u_cam_up * v_ndc.y);
+  vec3 dir = normalize(v_dir);
   float h = max(dir.y, 0.0);
   vec3 sky = mix(u_horizon, u_zenith, sqrt(h));
   float s = max(dot(dir, u_sun_dir), 0.0);

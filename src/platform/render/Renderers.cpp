@@ -54,6 +54,7 @@ static void reflect_look(Reflector<T>& r) {
       .field("offset", &T::offset)
       .field("colour", &T::colour)
       .field("texture", &T::texture)
+      .field("texture_along", &T::texture_along)
       .field("model", &T::model)
       .field("paint", &T::paint);
 }
@@ -67,9 +68,11 @@ void Renderer::on_create() {
   for (const ModelNode& n : model_data_->nodes) {
     SceneObject* parent = n.parent < 0 ? &object() : nodes_[static_cast<std::size_t>(n.parent)].get();
     SceneObject& o = world().create_object(n.name, parent);
-    o.transform().set_local_position(n.position);
+    // The model's top nodes stand where the look puts it: moved by `offset`, stretched by `size`.
+    const bool top = n.parent < 0;
+    o.transform().set_local_position(top ? offset + scale_by(size, n.position) : n.position);
     o.transform().set_local_rotation(n.rotation);
-    o.transform().set_local_scale(n.scale);
+    o.transform().set_local_scale(top ? scale_by(size, n.scale) : n.scale);
     nodes_.emplace_back(&o);
   }
 }

@@ -28,10 +28,13 @@ struct ModelData;
 class Renderer : public Behaviour {
  public:
   MeshKind mesh = MeshKind::Box;
-  Vec3 size{1, 1, 1};  // local size of the shape before the object's scale
-  Vec3 offset{};
+  Vec3 size{1, 1, 1};  // local size of the shape before the object's scale; a model is stretched by it
+  Vec3 offset{};       // where the shape's centre, or the model's origin, stands on the object
   Colour colour;
-  std::string texture;       // a picture in content/, or empty
+  std::string texture;  // a picture in content/, or empty
+  // Above 0, a shape's texture runs across its width (once) and along its length (one repeat every this many
+  // metres), as a road's markings do; at 0 it is laid in world coordinates.
+  float texture_along = 0;
   std::string model;         // a .glb file in content/ ("models/tractor.glb"); when set, drawn instead of the shape
   Colour paint{1, 1, 1, 0};  // with alpha above 0: replaces the colour of the model's "Paint" material
 

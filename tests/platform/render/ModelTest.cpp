@@ -144,6 +144,27 @@ TEST_F(ShippedContent, AModelsNodesBecomeChildObjectsWhenItsObjectFirstBecomesAc
   EXPECT_EQ(r.model_nodes().size(), r.model_data()->nodes.size());
 }
 
+TEST_F(ShippedContent, AModelIsStretchedBySizeAndMovedByOffsetOfItsLook) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Plain", "components": [{"class": "MeshRenderer", "model": "models/tractor.glb"}]},
+    {"name": "Placed", "position": [20, 0, 0], "components": [
+      {"class": "MeshRenderer", "model": "models/tractor.glb", "size": [2, 0.5, 3], "offset": [1, 2, -4]}]}
+  ]})");
+  f.step();
+  SceneObject* plain = f.at("Plain").find_child("Tractor");
+  SceneObject* placed = f.at("Placed").find_child("Tractor");
+  ASSERT_TRUE(plain && placed);
+  EXPECT_EQ(placed->transform().local_position(), (Vec3{1, 2, -4})) << "the model's origin stands at the offset";
+  EXPECT_EQ(placed->transform().local_scale(), (Vec3{2, 0.5f, 3}));
+  // A wheel keeps its place in the model: stretched with it, beside the moved origin.
+  Vec3 a = plain->find_child("WheelFL")->transform().position();
+  Vec3 b = placed->find_child("WheelFL")->transform().position();
+  EXPECT_NEAR(b.x, 20 + 1 + 2 * a.x, 1e-4f);
+  EXPECT_NEAR(b.y, 2 + 0.5f * a.y, 1e-4f);
+  EXPECT_NEAR(b.z, -4 + 3 * a.z, 1e-4f);
+}
+
 TEST_F(ShippedContent, AModelThatCannotBeReadIsLoggedAndLeavesTheObjectAsItWas) {
   fs::path dir = fs::temp_directory_path() / ("furrow-models-" + std::to_string(::getpid()));
   fs::create_directories(dir / "models");

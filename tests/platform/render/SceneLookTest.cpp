@@ -11,6 +11,7 @@
 #include "platform/gl/GameWindow.h"
 #include "platform/picture/Picture.h"
 #include "platform/render/Mat4.h"
+#include "platform/render/Particles.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -311,6 +312,37 @@ TEST_F(SceneLook, AModelTractorsWheelsTurnAsItDrivesAndItsFrontWheelsSteer) {
 namespace furrow {
 namespace {
 
+TEST_F(SceneLook, ARoadShowsEdgeLinesAndADashedCentreLineAtItsOwnScale) {
+  SceneFixture f;
+  f.load(R"({"objects": [
+    {"name": "Cam", "position": [0, 9, -12], "rotation": [35, 0, 0], "components": [{"class": "Camera"}]},
+    {"name": "Road", "components": [{"class": "MeshRenderer", "mesh": "Box", "size": [7, 0.05, 60],
+      "colour": [1, 1, 1], "texture": "textures/road.png", "texture_along": 6}]}
+  ]})");
+  GameWindow win;
+  std::string why;
+  ASSERT_TRUE(win.open(f.world(), "test", 640, 480, why)) << why;
+  f.step(2);
+  auto p = shot(win, f.world());
+  ASSERT_TRUE(p);
+  Projector project(f.at("Cam"), p->width, p->height);
+  auto at = [&](float x, float z) { return mean_around(*p, project.pixel({x, 0.03f, z}), 1); };
+  // Along the road, 6 m to 16 m ahead of the camera's foot: the plain asphalt a quarter across, the edge
+  // lines a third of a metre in from each verge, and the centre line in dashes of 3 m with gaps of 3 m.
+  int edge_lit = 0, centre_lit = 0, centre_dark = 0, samples = 0;
+  for (float z = -6; z <= 4; z += 0.25f) {
+    float asphalt = (at(-1.75f, z) + at(1.75f, z)) / 2;
+    edge_lit += at(-3.17f, z) > asphalt + 40 && at(3.17f, z) > asphalt + 40 ? 1 : 0;
+    float centre = at(0, z);
+    centre_lit += centre > asphalt + 40 ? 1 : 0;
+    centre_dark += centre < asphalt + 15 ? 1 : 0;
+    ++samples;
+  }
+  EXPECT_GT(edge_lit, samples * 9 / 10) << "the edge lines run the whole way";
+  EXPECT_GT(centre_lit, samples / 3) << "dashes down the middle";
+  EXPECT_GT(centre_dark, samples / 3) << "with gaps between them";
+}
+
 // Pixels within `half` of a point of the picture that differ from another picture's by more than a little.
 int changed_around(const Picture& a, const Picture& b, std::pair<int, int> at, int half) {
   int n = 0;
@@ -328,46 +360,59 @@ int changed_around(const Picture& a, const Picture& b, std::pair<int, int> at, i
 // The farm tractor's two grain streams, each switched the way the level scripts switch it.
 struct GrainStreamCase {
   const char* what;
-  Vec3 where;  // a point in the stream, in the world (the tractor stands at the origin, 1.02 m up)
+  const char* emitter;  // the stream's object
   void (*set)(SceneFixture& f, bool on);
+};
+
+// Pictures of the standing tractor with the effect off, on, and off again, and where the
+// stream's emitter was while it was on. Without grain, the emitter throws nothing: the same
+// frames then differ only by the grain (the bin itself tips and the spout moves as they play).
+struct GrainRun {
+  std::shared_ptr<const Picture> off, on, off_again;
+  std::pair<int, int> below_emitter;  // in the pictures, just below the emitter while it was on
 };
 
 TEST_F(SceneLook, AGrainStreamShowsWhileItsEffectIsOnAndGoesWhenItIsOff) {
   const GrainStreamCase cases[] = {
-      {"loading at the field: the ParticlesGrains object",
-       {0, 3.6f, -1.75f},
+      {"loading at the field: the ParticlesGrains object", "Tractor/ParticlesGrains",
        [](SceneFixture& f, bool on) { f.at("Tractor/ParticlesGrains").set_active(on); }},
-      {"unloading at the silo: the grain bin's unloading",
-       {0, 2.2f, -3.0f},
+      {"unloading at the silo: the grain bin's unloading", "Tractor/GrainBin/GrainStream",
        [](SceneFixture& f, bool on) { f.at("Tractor/GrainBin").get_component<Animator>()->set_enabled(on); }},
   };
   for (const GrainStreamCase& c : cases) {
     SCOPED_TRACE(c.what);
-    SceneFixture f;
-    f.load(R"({"objects": [
-      {"name": "Cam", "position": [8, 3, -2], "rotation": [10, -90, 0], "components": [{"class": "Camera"}]},
-      {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
-      {"use": "templates/farm_tractor.json", "position": [0, 1.02, 0]}
-    ]})");
-    GameWindow win;
-    std::string why;
-    ASSERT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
-    f.step(60);  // the tractor settles on its wheels
-    auto off = shot(win, f.world());
-    f.step(20);
-    auto still_off = shot(win, f.world());
-    c.set(f, true);
-    f.step(20);
-    auto on = shot(win, f.world());
-    c.set(f, false);
-    f.step(60);  // the last grains land
-    auto off_again = shot(win, f.world());
-    ASSERT_TRUE(off && still_off && on && off_again);
-    Projector cam(f.at("Cam"), on->width, on->height);
-    auto at = cam.pixel(c.where);
-    EXPECT_LT(changed_around(*off, *still_off, at, 12), 5) << "nothing pours while the effect is off";
-    EXPECT_GT(changed_around(*off, *on, at, 12), 40) << "grain pours while it is on";
-    EXPECT_LT(changed_around(*off, *off_again, at, 12), 5) << "and stops when it is off again";
+    auto run = [&](bool grain) {
+      GrainRun r;
+      SceneFixture f;
+      f.load(R"({"objects": [
+        {"name": "Cam", "position": [8, 3, -2], "rotation": [10, -90, 0], "components": [{"class": "Camera"}]},
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
+        {"use": "templates/farm_tractor.json", "position": [0, 1.02, 0]}
+      ]})");
+      if (!grain) f.get<ParticleEmitter>(c.emitter).rate = 0;
+      GameWindow win;
+      std::string why;
+      EXPECT_TRUE(win.open(f.world(), "test", 320, 240, why)) << why;
+      f.step(60);  // the tractor settles on its wheels
+      r.off = shot(win, f.world());
+      c.set(f, true);
+      f.step(20);
+      r.on = shot(win, f.world());
+      // Just below the emitter, where the grain has only begun to fall.
+      if (r.on)
+        r.below_emitter = Projector(f.at("Cam"), r.on->width, r.on->height)
+                              .pixel(f.at(c.emitter).transform().position() - Vec3{0, 0.3f, 0});
+      c.set(f, false);
+      f.step(60);  // the last grains land
+      r.off_again = shot(win, f.world());
+      return r;
+    };
+    GrainRun with = run(true), without = run(false);
+    ASSERT_TRUE(with.off && with.on && with.off_again && without.off && without.on && without.off_again);
+    auto at = with.below_emitter;
+    EXPECT_LT(changed_around(*with.off, *without.off, at, 12), 5) << "nothing pours while the effect is off";
+    EXPECT_GT(changed_around(*with.on, *without.on, at, 12), 40) << "grain pours while it is on";
+    EXPECT_LT(changed_around(*with.off_again, *without.off_again, at, 12), 5) << "and stops when it is off again";
   }
 }
 
