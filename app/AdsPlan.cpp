@@ -140,7 +140,7 @@ bool plan_ads(Host& host, int calls, AdsPlan& plan, std::string& why) {
   if (MerrowServerAds* ads_switch = MerrowServerAds::Instance())
     plan.notes.push_back(std::string("ads switch: ") + (ads_switch->adsEnabling ? "ads on" : "ads off") + " for '" +
                          terminal_text(host.app().app_id(), 80) + "'");
-  else plan.notes.push_back("ads switch: none in the scenes");
+  else plan.notes.emplace_back("ads switch: none in the scenes");
   for (const std::string& line : start.lines())
     if (line.find("ERROR: ") != std::string::npos)  // the promotion files' download errors
       plan.notes.push_back("at start: " + terminal_text(line, 200));

@@ -4,6 +4,7 @@
 // 1280x720x24"` to measure Mesa's software renderer).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -15,6 +16,11 @@
 #include "Host.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GameWindow.h"
+#include "platform/gl/Gl.h"
+#include "platform/gl/MinimapRenderer.h"
+#include "platform/gl/Overlays.h"
+#include "platform/minimap/Minimap.h"
+#include "platform/minimap/MinimapPicture.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace {
@@ -112,22 +118,37 @@ void LadderAutoplay(benchmark::State& state) {
 }
 BENCHMARK(LadderAutoplay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// A drawn frame of a level, with the given effects of it switched on first.
-void DrawnFrame(benchmark::State& state, int level, std::initializer_list<const char*> effects) {
+// A level in a 1280x720 window. The window goes before the game it draws.
+struct LevelInWindow {
+  std::unique_ptr<Host> host;
+  furrow::GameWindow window;
+};
+
+// False (the benchmark skipped) without a display.
+bool open_level(benchmark::State& state, int level, LevelInWindow& out) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     state.SkipWithError("no display: run under xvfb-run");
-    return;
+    return false;
   }
-  auto host = make_host();
-  host->prefs().set_int("SM", level);
-  host->load("gameplay");
-  furrow::GameWindow window;
+  out.host = make_host();
+  out.host->prefs().set_int("SM", level);
+  out.host->load("gameplay");
   std::string why;
-  if (!window.open(host->world(), "bench", 1280, 720, why)) {
+  if (!out.window.open(out.host->world(), "bench", 1280, 720, why)) {
     state.SkipWithError(why.c_str());
-    return;
+    return false;
   }
+  return true;
+}
+
+// A drawn frame of a level, with the given effects of it switched on first, and with the overlays
+// (the minimap, the ads) as the game draws them or without.
+void DrawnFrame(benchmark::State& state, int level, std::initializer_list<const char*> effects, bool overlays) {
+  LevelInWindow drawn;
+  if (!open_level(state, level, drawn)) return;
+  Host* host = drawn.host.get();
+  if (overlays) install_overlays(drawn.window);
   for (const char* effect : effects) {
     furrow::SceneObject* o = host->world().find_path(effect);
     if (!o) {
@@ -141,22 +162,73 @@ void DrawnFrame(benchmark::State& state, int level, std::initializer_list<const 
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// A drawn frame of a level (its index the argument): 2 holds the most renderers of the fifteen, 6 (its field
-// of sheaves) draws the most triangles and 14 the next most.
-void DrawnFrameOfLevel(benchmark::State& state) { DrawnFrame(state, static_cast<int>(state.range(0)), {}); }
+// A drawn frame of a level (its index the first argument): 2 holds the most renderers of the fifteen, 6 (its
+// field of sheaves) draws the most triangles and 14 the next most. The second argument: 1 draws the overlays
+// as the game does, 0 the scene and the user interface alone, so that one run shows what the minimap costs.
+void DrawnFrameOfLevel(benchmark::State& state) {
+  DrawnFrame(state, static_cast<int>(state.range(0)), {}, state.range(1) != 0);
+}
 BENCHMARK(DrawnFrameOfLevel)
-    ->Arg(0)
-    ->Arg(2)
-    ->Arg(6)
-    ->Arg(14)
+    ->ArgsProduct({{0, 2, 6, 14}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()  // the renderer's own threads too: the work a frame takes on a busy machine
     ->UseRealTime();
 
+// The minimap alone over a level at 1280x720 (its plan painted before), each drawing waited for:
+// what it adds to a drawn frame, apart from the scene's far larger and noisier cost.
+void DrawnMinimap(benchmark::State& state) {
+  LevelInWindow level;
+  if (!open_level(state, static_cast<int>(state.range(0)), level)) return;
+  Host* host = level.host.get();
+  furrow::GameWindow& window = level.window;
+  for (int i = 0; i < 60; ++i) host->step();
+  furrow::World& world = host->world();
+  auto* controller = world.find_component<furrow::MinimapController>();
+  auto boxes = furrow::overlay_boxes(world, window.width(), window.height());
+  auto box = std::find_if(boxes.begin(), boxes.end(),
+                          [](const furrow::OverlayBox& o) { return o.kind == furrow::OverlayBox::Kind::Minimap; });
+  if (!controller || box == boxes.end()) {
+    state.SkipWithError("the level shows no minimap");
+    return;
+  }
+  furrow::MinimapRenderer map;
+  furrow::UiRenderer& ui = window.ui();
+  std::uint8_t pixel[4];
+  auto draw = [&] {
+    ui.begin(window.width(), window.height());
+    map.draw(world, *controller, ui, box->rect, window.width(), window.height(), window.scene().ground,
+             window.scene().ground_texture);
+    ui.end();
+    furrow::glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the drawing
+  };
+  draw();
+  for (auto _ : state) draw();
+}
+BENCHMARK(DrawnMinimap)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Painting a level's minimap plan, once when the level starts (windowed runs only): the level is
+// its argument.
+void MinimapPlanOfLevel(benchmark::State& state) {
+  auto host = make_host();
+  host->prefs().set_int("SM", static_cast<int>(state.range(0)));
+  host->load("gameplay");
+  for (int i = 0; i < 2; ++i) host->step();
+  auto* map = host->world().find_component<furrow::MinimapController>();
+  if (!map || !map->player.get()) {
+    state.SkipWithError("the level shows no minimap");
+    return;
+  }
+  furrow::MinimapPlanLook look;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        furrow::paint_minimap_plan(host->world(), map->player.get()->transform().position(), look));
+}
+BENCHMARK(MinimapPlanOfLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // The same frame of level 2 with its water running: the eight sprinklers and the tank's spray,
 // about 800 particles in nine emitters, beside the tractor's dust.
 void DrawnFrameOfLevel2Watering(benchmark::State& state) {
-  DrawnFrame(state, 2, {"Levels/L2/Sprinklers", "Levels/L2/Water/Spout/Spray"});
+  DrawnFrame(state, 2, {"Levels/L2/Sprinklers", "Levels/L2/Water/Spout/Spray"}, false);
 }
 BENCHMARK(DrawnFrameOfLevel2Watering)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -56,7 +56,7 @@ class VehicalSelection : public Behaviour {
   void ShowNext();
   void disableblackScreen();
   void ShowRewardedVideoAdd() {}
-  void ShowAd(std::string /*zone*/) {}
+  void ShowAd(const std::string& /*zone*/) {}
 
   void check_loaded(const std::function<void(const std::string&)>& error) const override;
 

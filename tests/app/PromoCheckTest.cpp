@@ -1,6 +1,7 @@
 // furrow promo check: what the studio learns about a catalogue or an ads-switch
 // list before publishing it, from a file or from a real server on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>

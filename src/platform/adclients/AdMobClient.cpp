@@ -10,7 +10,7 @@ std::shared_ptr<const Picture> solid_picture(int w, int h, std::uint8_t r, std::
   auto p = std::make_shared<Picture>();
   p->width = w;
   p->height = h;
-  p->rgba.reserve(static_cast<std::size_t>(w * h * 4));
+  p->rgba.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   for (int i = 0; i < w * h; ++i) p->rgba.insert(p->rgba.end(), {r, g, b, 255});
   return p;
 }

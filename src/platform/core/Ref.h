@@ -30,6 +30,7 @@ class ObjectRef {
   ObjectRef(SceneObject& obj) : ObjectRef(&obj) {}  // NOLINT(google-explicit-constructor)
   ObjectRef(const ObjectRef&) = default;
   // A reference that belongs to a field keeps that field's name whatever code puts in it.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): plain values, assigning itself changes nothing
   ObjectRef& operator=(const ObjectRef& o) {
     id_ = o.id_;
     if (!field_) field_ = o.field_;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 namespace furrow {
 
 using nlohmann::json;
@@ -120,6 +122,34 @@ void load_enum(int& out, const EnumTable& table, const json& j, LoadSink& sink) 
     out = j.get<int>();
   } else {
     sink.error("expected a member name of " + table.name + ", got " + j.dump());
+  }
+}
+
+void load_array(const json& j, LoadSink& sink, const std::function<void(std::size_t)>& resize,
+                const std::function<void(std::size_t, const json&)>& load_element) {
+  if (!j.is_array()) {
+    sink.error("expected an array, got " + std::string(j.type_name()));
+    return;
+  }
+  resize(j.size());
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    sink.push("[" + std::to_string(i) + "]");
+    load_element(i, j[i]);
+    sink.pop();
+  }
+}
+
+void load_record_fields(void* instance, const TypeInfo& type, const json& j, LoadSink& sink) {
+  if (!j.is_object()) {
+    sink.error("expected an object for a " + type.name + ", got " + std::string(j.type_name()));
+    return;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const FieldInfo* f = type.find_field(it.key());
+    sink.push("." + it.key());
+    if (!f) sink.error("no field '" + it.key() + "' in " + type.name);
+    else f->load(instance, it.value(), sink);
+    sink.pop();
   }
 }
 

@@ -4,16 +4,20 @@
 //   }
 //   FURROW_IMPLEMENT(Tractor)
 // Field types are read from scene files by FieldCodec<T>; other facilities add
-// their own codecs (pictures, sound clips) by specialising it.
+// their own codecs (pictures, sound clips) by specialising it. Every class's
+// source includes this file, so it names JSON values without reading them: the
+// code that looks inside a value is in Reflect.cpp (and the codecs' own sources).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
@@ -67,12 +71,14 @@ concept Record = requires(Reflector<T>& r) {
 template <class T>
 struct FieldCodec;
 
+// NOLINTBEGIN(bugprone-macro-parentheses): `T` is a type
 #define FURROW_VALUE_CODEC(T)                                          \
   template <>                                                          \
   struct FieldCodec<T> {                                               \
     static constexpr FieldKind kind = FieldKind::Value;                \
     static void load(T& out, const nlohmann::json& j, LoadSink& sink); \
   };
+// NOLINTEND(bugprone-macro-parentheses)
 FURROW_VALUE_CODEC(bool)
 FURROW_VALUE_CODEC(int)
 FURROW_VALUE_CODEC(float)
@@ -137,6 +143,9 @@ template <class T>
 void visit_field_refs(const T& value, const char* name,
                       const std::function<void(const char*, const ObjectRef&)>& visit);
 
+// Reads the fields of a JSON object into `instance`, a `type`; an unknown name is an error.
+void load_record_fields(void* instance, const TypeInfo& type, const nlohmann::json& j, LoadSink& sink);
+
 // Reads a record's fields (defined below, once TypeInfo is complete).
 template <class R>
 void load_record(R& out, const nlohmann::json& j, LoadSink& sink);
@@ -147,21 +156,22 @@ struct FieldCodec<R> {
   static void load(R& out, const nlohmann::json& j, LoadSink& sink) { load_record(out, j, sink); }
 };
 
+// Reads a JSON array: `resize(n)` once, then `load_element(i, value)` for each element with "[i]"
+// pushed on the sink. Not an array: an error, and neither is called.
+void load_array(const nlohmann::json& j, LoadSink& sink, const std::function<void(std::size_t)>& resize,
+                const std::function<void(std::size_t, const nlohmann::json&)>& load_element);
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static constexpr FieldKind kind = FieldKind::Array;
   static void load(std::vector<T>& out, const nlohmann::json& j, LoadSink& sink) {
-    if (!j.is_array()) {
-      sink.error("expected an array, got " + std::string(j.type_name()));
-      return;
-    }
-    out.clear();
-    out.resize(j.size());  // sized once: deferred references point into it
-    for (std::size_t i = 0; i < j.size(); ++i) {
-      sink.push("[" + std::to_string(i) + "]");
-      FieldCodec<T>::load(out[i], j[i], sink);
-      sink.pop();
-    }
+    load_array(
+        j, sink,
+        [&out](std::size_t n) {
+          out.clear();
+          out.resize(n);  // sized once: deferred references point into it
+        },
+        [&out, &sink](std::size_t i, const nlohmann::json& e) { FieldCodec<T>::load(out[i], e, sink); });
   }
 };
 
@@ -283,18 +293,7 @@ class Reflector {
 
 template <class R>
 void load_record(R& out, const nlohmann::json& j, LoadSink& sink) {
-  if (!j.is_object()) {
-    sink.error("expected an object for a " + R::static_type().name + ", got " + std::string(j.type_name()));
-    return;
-  }
-  const TypeInfo& info = R::static_type();
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const FieldInfo* f = info.find_field(it.key());
-    sink.push("." + it.key());
-    if (!f) sink.error("no field '" + it.key() + "' in " + info.name);
-    else f->load(&out, it.value(), sink);
-    sink.pop();
-  }
+  load_record_fields(&out, R::static_type(), j, sink);
 }
 
 template <class T>

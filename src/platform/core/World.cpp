@@ -697,6 +697,7 @@ bool World::run_scene_switch() {
   if (!loader_->build(*this, req, built)) return false;  // the old scene goes on
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->scene_unloading(*this);
   std::vector<ObjectId> ids;
+  ids.reserve(old_roots.size());
   for (SceneObject* r : old_roots) ids.push_back(r->id());
   destroy_roots(ids);
   flush_destroys();

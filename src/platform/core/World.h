@@ -281,24 +281,24 @@ std::vector<T*> World::find_components() const {
 
 template <class T>
 struct ServiceKey {
-  static constexpr char key = 0;
+  static constexpr char kKey = 0;
 };
 
 template <class T>
 T* World::service() const {
   for (const ServiceEntry& e : services_)
-    if (e.key == &ServiceKey<T>::key) return static_cast<T*>(e.ptr);
+    if (e.key == &ServiceKey<T>::kKey) return static_cast<T*>(e.ptr);
   return nullptr;
 }
 
 template <class T>
 void World::set_service(T* s) {
   for (ServiceEntry& e : services_)
-    if (e.key == &ServiceKey<T>::key) {
+    if (e.key == &ServiceKey<T>::kKey) {
       e.ptr = s;
       return;
     }
-  services_.push_back({&ServiceKey<T>::key, s});
+  services_.push_back({&ServiceKey<T>::kKey, s});
 }
 
 template <class F>

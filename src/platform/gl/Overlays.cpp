@@ -1,6 +1,7 @@
 #include "platform/gl/Overlays.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "platform/adclients/AdClients.h"
@@ -8,6 +9,7 @@
 #include "platform/adclients/StartAppClient.h"
 #include "platform/core/World.h"
 #include "platform/gl/GameWindow.h"
+#include "platform/gl/MinimapRenderer.h"
 #include "platform/minimap/Minimap.h"
 
 namespace furrow {
@@ -23,15 +25,15 @@ Rect close_box(int width) {
 Rect banner_box(AdSize size, int position, int width, int height) {
   float w = size.smart || size.width <= 0 ? static_cast<float>(width) : static_cast<float>(size.width);
   float h = size.smart || size.height <= 0 ? 50.0f : static_cast<float>(size.height);
-  float W = static_cast<float>(width), H = static_cast<float>(height);
+  float sw = static_cast<float>(width), sh = static_cast<float>(height);
   switch (position) {
-    case 0: return {(W - w) / 2, 0, w, h};
+    case 0: return {(sw - w) / 2, 0, w, h};
     case 2: return {0, 0, w, h};
-    case 3: return {W - w, 0, w, h};
-    case 4: return {0, H - h, w, h};
-    case 5: return {W - w, H - h, w, h};
-    case 6: return {(W - w) / 2, (H - h) / 2, w, h};
-    default: return {(W - w) / 2, H - h, w, h};
+    case 3: return {sw - w, 0, w, h};
+    case 4: return {0, sh - h, w, h};
+    case 5: return {sw - w, sh - h, w, h};
+    case 6: return {(sw - w) / 2, (sh - h) / 2, w, h};
+    default: return {(sw - w) / 2, sh - h, w, h};
   }
 }
 
@@ -41,9 +43,8 @@ void strip(UiRenderer& ui, Rect b, const std::string& label) {
   ui.text(label, b.x, b.y, b.width, b.height, std::min(24.0f, b.height * 0.5f), 1, {1, 1, 1, 1});
 }
 
-// The minimap's square with its frame, when a map with a player shows.
-std::optional<Rect> minimap_box(World& world, int width) {
-  MinimapController* map = world.find_component<MinimapController>();
+// The square of the minimap `map` with its rim (the map is the disc inside it), when it shows with a player.
+std::optional<Rect> minimap_box(const MinimapController* map, int width) {
   if (!map || !map->active_and_enabled() || !map->player.get()) return std::nullopt;
   float size = std::min(220.0f, static_cast<float>(width) * 0.22f);
   return Rect{static_cast<float>(width) - size - 16 - 3, 96 - 3, size + 6, size + 6};
@@ -53,7 +54,7 @@ std::optional<Rect> minimap_box(World& world, int width) {
 
 void overlay_boxes(World& world, int width, int height, std::vector<OverlayBox>& boxes) {
   boxes.clear();
-  if (std::optional<Rect> map = minimap_box(world, width))
+  if (std::optional<Rect> map = minimap_box(world.find_component<MinimapController>(), width))
     boxes.push_back({OverlayBox::Kind::Minimap, *map, false, "minimap"});
   AdClients* ads = world.service<AdClients>();
   if (!ads) return;
@@ -77,28 +78,6 @@ std::vector<OverlayBox> overlay_boxes(World& world, int width, int height) {
   return boxes;
 }
 
-void draw_minimap(World& world, UiRenderer& ui, int width, int /*height*/) {
-  std::optional<Rect> frame = minimap_box(world, width);
-  if (!frame) return;
-  MinimapController* map = world.find_component<MinimapController>();
-  SceneObject* player = map->player.get();
-  Rect b{frame->x + 3, frame->y + 3, frame->width - 6, frame->height - 6};
-  float size = b.width;
-  ui.rect(frame->x, frame->y, frame->width, frame->height, {0.05f, 0.05f, 0.05f, 0.8f});
-  ui.rect(b.x, b.y, b.width, b.height, {0.25f, 0.42f, 0.2f, 0.85f});
-  Vec3 centre = player->transform().position();
-  float k = size / std::max(1.0f, map->range);
-  for (MinimapMarker* m : world.find_components<MinimapMarker>()) {
-    if (!m->active_and_enabled() || !m->marker_active) continue;
-    Vec3 p = m->object().transform().position() - centre;
-    float mx = b.x + b.width / 2 + p.x * k, my = b.y + b.height / 2 - p.z * k;
-    mx = std::clamp(mx, b.x + 4, b.x + b.width - 4);
-    my = std::clamp(my, b.y + 4, b.y + b.height - 4);
-    ui.rect(mx - 5, my - 5, 10, 10, m->colour);
-  }
-  ui.rect(b.x + b.width / 2 - 4, b.y + b.height / 2 - 4, 8, 8, {1, 1, 1, 1});
-}
-
 void draw_ads(World& world, UiRenderer& ui, int width, int height) {
   // NOTE: drawn on the main thread only; the list keeps its room from frame to frame.
   static std::vector<OverlayBox> boxes;
@@ -107,10 +86,10 @@ void draw_ads(World& world, UiRenderer& ui, int width, int height) {
     if (box.kind == OverlayBox::Kind::Banner) strip(ui, box.rect, box.label);
     if (box.kind != OverlayBox::Kind::FullScreenAd) continue;
     const AdOverlay& o = world.service<AdClients>()->overlays().back();
-    float W = static_cast<float>(width), H = static_cast<float>(height);
-    ui.rect(0, 0, W, H, {0.08f, 0.08f, 0.1f, 0.94f});
-    ui.text(o.network, 0, H * 0.35f, W, 80, 64, 1, {1, 1, 1, 1});
-    ui.text(o.kind, 0, H * 0.35f + 90, W, 50, 32, 1, {0.8f, 0.8f, 0.8f, 1});
+    float sw = static_cast<float>(width), sh = static_cast<float>(height);
+    ui.rect(0, 0, sw, sh, {0.08f, 0.08f, 0.1f, 0.94f});
+    ui.text(o.network, 0, sh * 0.35f, sw, 80, 64, 1, {1, 1, 1, 1});
+    ui.text(o.kind, 0, sh * 0.35f + 90, sw, 50, 32, 1, {0.8f, 0.8f, 0.8f, 1});
     Rect c = close_box(width);
     ui.rect(c.x, c.y, c.width, c.height, {0.85f, 0.85f, 0.85f, 1});
     ui.text("X", c.x, c.y, c.width, c.height, 36, 1, {0.1f, 0.1f, 0.1f, 1});
@@ -127,7 +106,15 @@ bool click_ads(World& world, float x, float y, int width, int /*height*/) {
 }
 
 void install_overlays(GameWindow& window) {
-  window.draw_underlay = draw_minimap;
+  // The map keeps its plan on the graphics card for as long as the window draws it.
+  auto map = std::make_shared<MinimapRenderer>();
+  window.draw_underlay = [map, &window](World& world, UiRenderer& ui, int width, int height) {
+    const MinimapController* controller = world.find_component<MinimapController>();
+    std::optional<Rect> frame = minimap_box(controller, width);
+    if (!frame) return;
+    const SceneRenderer& scene = window.scene();
+    map->draw(world, *controller, ui, *frame, width, height, scene.ground, scene.ground_texture);
+  };
   window.draw_overlay = draw_ads;
   window.on_click = [&window](World& w, float x, float y) {
     return click_ads(w, x, y, window.width(), window.height());

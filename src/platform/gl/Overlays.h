@@ -29,10 +29,6 @@ std::vector<OverlayBox> overlay_boxes(World& world, int width, int height);
 // The same into `out` (emptied first), so that drawing every frame reuses one list.
 void overlay_boxes(World& world, int width, int height, std::vector<OverlayBox>& out);
 
-// The minimap: a square in the top-right corner, centred on the controller's
-// player, with a dot for every marker whose flag is on.
-void draw_minimap(World& world, UiRenderer& ui, int width, int height);
-
 // Banners laid over the screen by the ad clients, and the newest full-screen ad.
 void draw_ads(World& world, UiRenderer& ui, int width, int height);
 
@@ -40,8 +36,9 @@ void draw_ads(World& world, UiRenderer& ui, int width, int height);
 // as a tap on the ad. True when an ad took the click.
 bool click_ads(World& world, float x, float y, int width, int height);
 
-// Gives the window these overlays: the minimap under the user interface, the ads
-// over it, and clicks to a full-screen ad first.
+// Gives the window these overlays: the minimap (gl/MinimapRenderer.h) in the
+// top-right corner under the user interface, the ads over it, and clicks to a
+// full-screen ad first.
 void install_overlays(GameWindow& window);
 
 }  // namespace furrow

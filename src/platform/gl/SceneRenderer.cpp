@@ -4,14 +4,12 @@
 #include <cmath>
 #include <cstddef>
 
-#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/gl/Gl.h"
 #include "platform/gl/GlUtil.h"
 #include "platform/gl/Meshes.h"
 #include "platform/gl/Shaders.h"
-#include "platform/picture/PictureDecoders.h"
 #include "platform/render/FieldWork.h"
 #include "platform/render/Model.h"
 #include "platform/render/Particles.h"
@@ -205,27 +203,10 @@ bool SceneRenderer::init(std::string& why) {
 unsigned SceneRenderer::texture(const std::string& name) {
   if (name.empty()) return 0;
   if (auto it = textures_.find(name); it != textures_.end()) return it->second;
-  unsigned tex = 0;
   std::string why;
-  std::vector<std::uint8_t> bytes;
   Picture pic;
-  ContentLibrary* lib = default_content_library();
-  if (!is_safe_content_name(name)) {
-    why = "not a picture name of the content folder";
-  } else if (read_whole_file((lib ? lib->root() : std::filesystem::path(".")) / name, bytes, why) &&
-             decode_png(bytes.data(), bytes.size(), pic, why, 4096u * 4096u, 4096)) {
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    // One mipmap level per pixel: most of the cost of the filtering for most of its look.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
+  unsigned tex =
+      read_content_png(name, pic, why) ? make_mipmapped_texture(pic.width, pic.height, pic.rgba.data(), true) : 0;
   if (!tex) log_error("RENDER", "[" + name.substr(0, 200) + "] can't be used as a texture: " + why);
   textures_.emplace(name, tex);
   return tex;
@@ -501,8 +482,8 @@ void SceneRenderer::draw(const World& world, int target_width, int target_height
   int width = target_width, height = target_height;
   bool scaled = false;
   if (render_scale < 0.999f && render_scale > 0.05f && width > 0 && height > 0) {
-    width = std::max(1, static_cast<int>(static_cast<float>(width) * render_scale + 0.5f));
-    height = std::max(1, static_cast<int>(static_cast<float>(height) * render_scale + 0.5f));
+    width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * render_scale)));
+    height = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * render_scale)));
     scaled = true;
   }
   const Camera* cam = active_camera(world);

@@ -174,6 +174,44 @@ void main() {
 }
 )";
 
+// The minimap: a disc of the level's plan turned so that the player faces up, in a dark rim.
+const char* kMinimapVertex = R"(precision highp float;
+layout(location = 0) in vec2 a_corner;
+uniform vec2 u_screen;
+uniform vec2 u_centre;
+uniform float u_radius;
+out vec2 v_pixel;
+void main() {
+  v_pixel = a_corner * u_radius;
+  vec2 p = (u_centre + v_pixel) / u_screen * 2.0 - 1.0;
+  gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+}
+)";
+
+const char* kMinimapFragment = R"(precision highp float;
+in vec2 v_pixel;
+uniform sampler2D u_plan;
+uniform float u_radius;
+uniform float u_inner;
+uniform vec2 u_heading;
+uniform vec2 u_offset;
+uniform float u_scale;
+uniform vec3 u_ground;
+uniform vec4 u_rim;
+out vec4 o_colour;
+void main() {
+  float d = length(v_pixel);
+  if (d > u_radius) discard;
+  vec2 s = v_pixel / u_inner;
+  vec2 uv = vec2(0.5) + u_offset +
+            u_scale * vec2(s.x * u_heading.y - s.y * u_heading.x, s.x * u_heading.x + s.y * u_heading.y);
+  bool outside = uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0;
+  vec3 plan = outside ? u_ground : texture(u_plan, uv).rgb;
+  float rim = smoothstep(u_inner - 0.75, u_inner + 0.75, d);
+  o_colour = vec4(mix(plan, u_rim.rgb, rim), mix(1.0, u_rim.a, rim) * (1.0 - smoothstep(u_radius - 1.0, u_radius, d)));
+}
+)";
+
 }  // namespace
 
 const std::vector<ShaderSource>& scene_shaders() {
@@ -182,6 +220,7 @@ const std::vector<ShaderSource>& scene_shaders() {
       {"depth.vert", false, kDepthVertex},       {"depth.frag", true, kDepthFragment},
       {"sky.vert", false, kSkyVertex},           {"sky.frag", true, kSkyFragment},
       {"particle.vert", false, kParticleVertex}, {"particle.frag", true, kParticleFragment},
+      {"minimap.vert", false, kMinimapVertex},   {"minimap.frag", true, kMinimapFragment},
   };
   return all;
 }

@@ -14,7 +14,7 @@ struct ShaderSource {
   const char* body;  // the source after its version line
 };
 
-// Every shader the scene renderer builds.
+// Every shader the window builds: the scene renderer's and the minimap's.
 const std::vector<ShaderSource>& scene_shaders();
 // The source of the shader named `name` (one of scene_shaders()) for the desktop
 // ("#version 330 core") or for OpenGL ES ("#version 300 es").

@@ -73,7 +73,8 @@ bool FieldWork::paint() {
       float pu = (static_cast<float>(u) + 0.5f) / hu - au, pv = (static_cast<float>(v) + 0.5f) / hv - av;
       float t = len2 > 0 ? std::clamp((pu * su + pv * sv) / len2, 0.0f, 1.0f) : 0.0f;
       float du = pu - su * t, dv = pv - sv * t;
-      std::uint8_t& cell = mask_[static_cast<std::size_t>(v * resolution + u)];
+      std::uint8_t& cell =
+          mask_[static_cast<std::size_t>(v) * static_cast<std::size_t>(resolution) + static_cast<std::size_t>(u)];
       if (du * du + dv * dv <= 1.0f && cell != 255) {
         cell = 255;
         changed = true;

@@ -21,8 +21,8 @@ struct Mat4 {
 
   Mat4 operator*(const Mat4& o) const;
   Vec3 transform_point(Vec3 p) const;  // with the perspective divide
-  float& at(int row, int col) { return m[static_cast<std::size_t>(col * 4 + row)]; }
-  float at(int row, int col) const { return m[static_cast<std::size_t>(col * 4 + row)]; }
+  float& at(int row, int col) { return m[static_cast<std::size_t>(col) * 4 + static_cast<std::size_t>(row)]; }
+  float at(int row, int col) const { return m[static_cast<std::size_t>(col) * 4 + static_cast<std::size_t>(row)]; }
 };
 
 }  // namespace furrow

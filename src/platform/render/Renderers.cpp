@@ -1,5 +1,7 @@
 #include "platform/render/Renderers.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/render/Model.h"
