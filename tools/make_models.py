@@ -534,8 +534,8 @@ def bale_stack():
 
 
 def bus():
-    """Origin on the ground, front towards +z, 11 m long. No wheels: the bus scenes have their own wheel objects,
-    which the vehicle controller rolls and steers."""
+    """Origin on the ground, front towards +z, 11 m long, on four wheels that the vehicle controller rolls and
+    steers (the front ones 6.7 m ahead of the rear ones)."""
     def body(m):
         m.box("Paint", (0, 1.2, 0), (2.5, 1.5, 11))
         m.box("Paint", (0, 2.95, 0), (2.5, 0.4, 11))
@@ -559,6 +559,8 @@ def bus():
     return [Node("Bus", None, (0, 0, 0), [
         Node("Body", mesh_of(body)), Node("Windows", mesh_of(windows)),
         Node("DoorFront", mesh_of(door), (1.26, 0, 4.6)), Node("DoorRear", mesh_of(door), (1.26, 0, 0.7)),
+        wheel("WheelFL", (-1.2, 0.5, 3.5), 0.5, 0.4), wheel("WheelFR", (1.2, 0.5, 3.5), 0.5, 0.4),
+        wheel("WheelRL", (-1.2, 0.5, -3.2), 0.5, 0.4), wheel("WheelRR", (1.2, 0.5, -3.2), 0.5, 0.4),
     ])]
 
 
@@ -774,22 +776,51 @@ def bus_shelter():
     return [Node("Shelter", mesh_of(build))]
 
 
-def trailer():
-    """A tipping trailer, origin at its axle's height above the ground centre, drawbar towards +z."""
+def trailer(slatted=False):
+    """A tipping trailer (or, slatted, a livestock trailer with high open sides), origin at its axle's height above
+    the ground centre, drawbar towards +z: its eye, the hitch, is 3.1 m ahead of the axle."""
     def bed(m):
         m.box("Paint", (0, 0.3, 0), (2.2, 0.12, 4.0))
-        for s in (-1, 1):
-            m.box("Paint", (s * 1.08, 0.75, 0), (0.06, 0.8, 4.0))
-            m.box("Paint", (0, 0.75, s * 1.98), (2.2, 0.8, 0.06))
+        if slatted:
+            for s in (-1, 1):
+                for y in (0.55, 0.95, 1.35):
+                    m.box("Wood", (s * 1.1, y, 0), (0.06, 0.2, 4.0))
+                for z in (-1.95, -0.65, 0.65, 1.95):
+                    m.box("Dark", (s * 1.1, 0.9, z), (0.08, 1.2, 0.1))
+            for y in (0.55, 0.95, 1.35):
+                m.box("Wood", (0, y, 1.98), (2.2, 0.2, 0.06))
+        else:
+            for s in (-1, 1):
+                m.box("Paint", (s * 1.08, 0.75, 0), (0.06, 0.8, 4.0))
+                m.box("Paint", (0, 0.75, s * 1.98), (2.2, 0.8, 0.06))
         m.box("Dark", (0, 0.1, 0), (1.0, 0.25, 3.6))
 
     def drawbar(m):
-        m.box("Dark", (0, 0, 0.7), (0.15, 0.12, 1.4))
-        m.box("Dark", (0, 0, 1.4), (0.3, 0.15, 0.2))
+        m.box("Dark", (0, 0, 0.55), (0.15, 0.12, 1.1))
+        m.box("Dark", (0, 0, 1.1), (0.3, 0.15, 0.2))
 
     return [Node("Trailer", None, (0, 0, 0), [
         Node("Bed", mesh_of(bed)), Node("Drawbar", mesh_of(drawbar), (0, 0.1, 2.0)),
         wheel("WheelL", (-1.25, 0, 0), 0.55, 0.35, 12), wheel("WheelR", (1.25, 0, 0), 0.55, 0.35, 12),
+    ])]
+
+
+def cart():
+    """A small two-wheeled cart with low sides, 2 m by 2.4 m, origin at its axle's height above the ground centre,
+    drawbar towards +z."""
+    def bed(m):
+        m.box("Metal", (0, 0.25, 0), (2.0, 0.1, 2.4))
+        for s in (-1, 1):
+            m.box("Metal", (s * 0.97, 0.52, 0), (0.06, 0.45, 2.4))
+            m.box("Metal", (0, 0.52, s * 1.17), (2.0, 0.45, 0.06))
+        m.box("Dark", (0, 0.08, 0), (0.8, 0.2, 2.0))
+
+    def drawbar(m):
+        m.box("Dark", (0, 0, 0.5), (0.12, 0.1, 1.0))
+
+    return [Node("Cart", None, (0, 0, 0), [
+        Node("Bed", mesh_of(bed)), Node("Drawbar", mesh_of(drawbar), (0, 0.1, 1.2)),
+        wheel("WheelL", (-1.1, 0, 0), 0.4, 0.25, 10), wheel("WheelR", (1.1, 0, 0), 0.4, 0.25, 10),
     ])]
 
 
@@ -906,7 +937,7 @@ MODELS = {
     "tree": lambda: tree(1, "Leaf"), "fruit_tree": lambda: tree(2, "Leaf", fruit=True),
     "pine": lambda: tree(3, "DarkLeaf", "cone"), "silo": silo, "barn": barn, "farmhouse": farmhouse, "shed": shed,
     "fence": fence, "crate": crate, "bale": bale, "milk_can": milk_can, "bus_shelter": bus_shelter,
-    "trailer": trailer, "plough": plough, "cultivator": cultivator, "seeder": seeder, "water_tank": water_tank,
+    "trailer": trailer, "livestock_trailer": lambda: trailer(slatted=True), "cart": cart, "plough": plough, "cultivator": cultivator, "seeder": seeder, "water_tank": water_tank,
     "front_loader": front_loader, "milk_truck": milk_truck, "wheat": wheat,
     "turntable": turntable, "arrow": arrow, "grain_bin": grain_bin, "sacks": sacks, "bale_stack": bale_stack,
     "marker_post": marker_post, "sheaf": sheaf, "sprout": sprout,

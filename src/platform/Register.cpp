@@ -12,7 +12,7 @@
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/EngineSound.h"
 #include "platform/vehicle/Vehicle.h"
-#include "platform/vehicle/WheelSpin.h"
+#include "platform/vehicle/Wheels.h"
 
 namespace furrow {
 
@@ -40,7 +40,7 @@ void register_platform_types() {
            &PathFollower::static_type(),
            &DrivingButton::static_type(),
            &VehicleController::static_type(),
-           &WheelSpin::static_type(),
+           &TrailerWheels::static_type(),
            &FollowCamera::static_type(),
            &EngineSound::static_type(),
            &AudioSource::static_type(),

@@ -31,14 +31,14 @@ struct Kept {
 const std::vector<Kept>& kept_on_purpose() {
   static const std::vector<Kept> kept{
       {"the trailers and carts and their wheels (their own work)",
-       std::regex(R"(:/L1/CanCart|:/L3/Trailer|:/L12/Cart|:/L13/HorseTrailer/(Floor|Side|Front|Drawbar|Wheel)|)"
-                  R"(lvl0[79]_trailer\.json:)")},
+       std::regex(R"(:/L1/CanCart|:/L3/Trailer|:/L12/Cart|:/L13/HorseTrailer/(Floor|Side|Front|Drawbar|Wheel))")},
       {"the other vehicles' bodies and the wheels the vehicle controller rolls",
-       std::regex(R"(bus\d\.json:/Bus/Wheel|farm_tractor_look\.json:|lvl06_combine\.json:|lvl09_truck\.json:|)"
+       std::regex(R"(farm_tractor_look\.json:|lvl06_combine\.json:|lvl09_truck\.json:|)"
                   R"(:/L13/HorseTruck|:/L6/Combine/)")},
       {"the walking horses of level 13 (their own work)", std::regex(R"(:/L13/(Horses|HorseTrailer)/Horse\d)")},
-      {"the lie of the land: the bus route's ground, level 7's hump and level 14's ditch banks",
-       std::regex(R"(busroute\.scene\.json:/World/Ground$|:/L7/Hump/|:/L14/Farm/Ditch/Bank)")},
+      {"the lie of the land: the bus route's ground, the humps of levels 0, 2 and 7 and level 14's ditch banks",
+       std::regex(
+           R"(busroute\.scene\.json:/World/Ground$|:/L0/Area/Bump/|:/L2/Area/Swell/|:/L7/Hump/|:/L14/Farm/Ditch/Bank)")},
       {"open roofs on posts, market stalls, a trough, a chute, a gate bar, a hay rake: no model of their own yet",
        std::regex(
            R"(:/L[578]/\w+/(Shed|Store)Roof$|:/L3/Area/MarketStalls$|:/L12/Farm/Market/Stall(/Awning)?$|)"

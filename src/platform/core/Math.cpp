@@ -63,4 +63,10 @@ float angle_between(const Quat& a, const Quat& b) {
   return 2.0f * std::atan2(v, std::fabs(d.w)) * kRadToDeg;
 }
 
+Quat blend(const Quat& a, const Quat& b, float t) {
+  const float s = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0 ? -t : t;
+  const float r = 1.0f - t;
+  return Quat{a.x * r + b.x * s, a.y * r + b.y * s, a.z * r + b.z * s, a.w * r + b.w * s}.normalized();
+}
+
 }  // namespace furrow

@@ -81,5 +81,8 @@ struct Quat {
 
 // Angle between two rotations in degrees.
 float angle_between(const Quat& a, const Quat& b);
+// The rotation a share t (0..1) of the way from a to b, the shorter way round.
+// NOTE: a normalised blend, not a constant-rate arc: exact enough for the few degrees a body turns in a step.
+Quat blend(const Quat& a, const Quat& b, float t);
 
 }  // namespace furrow

@@ -12,6 +12,9 @@ namespace furrow {
 
 void Transform::touch() {
   ++change_count_;
+  // A pose set anew is drawn as it was set, until the physics next draws the body between its steps.
+  drawn_shift_ = {};
+  drawn_turn_ = Quat::identity();
   owner_.world().note_pose_change();
 }
 
@@ -49,6 +52,28 @@ Quat Transform::rotation() const {
 
 Vec3 Transform::lossy_scale() const {
   return parent_ ? scale_by(parent_->transform().lossy_scale(), local_scale_) : local_scale_;
+}
+
+const Transform* Transform::drawn_source() const {
+  for (const Transform* t = this; t; t = t->parent_ ? &t->parent_->transform() : nullptr)
+    if (t->has_drawn_shift_) return t;
+  return nullptr;
+}
+
+Vec3 Transform::drawn_position() const {
+  const Transform* s = drawn_source();
+  return s ? s->drawn_turn_.rotate(position()) + s->drawn_shift_ : position();
+}
+
+Quat Transform::drawn_rotation() const {
+  const Transform* s = drawn_source();
+  return s ? (s->drawn_turn_ * rotation()).normalized() : rotation();
+}
+
+void Transform::set_drawn_shift(Vec3 shift, Quat turn) {
+  drawn_shift_ = shift;
+  drawn_turn_ = turn.normalized();
+  has_drawn_shift_ = true;
 }
 
 void Transform::set_position(Vec3 p) { set_local_position(parent_ ? parent_->transform().to_local(p) : p); }

@@ -58,6 +58,17 @@ class Transform {
   // Bumped by every change of the own pose (physics uses it to notice teleports).
   std::uint64_t change_count() const { return change_count_; }
 
+  // Where the object is drawn: its world pose carried by the drawn shift of the nearest object at or above it that
+  // has one. Game logic reads position() and rotation(); the renderer and the follow camera read these.
+  // NOTE: the physics gives every body's object a drawn shift each frame, from its pose at the last physics step
+  // to the pose between the last two steps that the frame's time stands at, so that a body drawn at 60 frames a
+  // second over 50 steps moves evenly; the shift does not count as a change of pose.
+  Vec3 drawn_position() const;
+  Quat drawn_rotation() const;
+  // The drawn pose is `turn` applied to the world pose, then moved by `shift` (both in world space).
+  void set_drawn_shift(Vec3 shift, Quat turn);
+  void clear_drawn_shift() { has_drawn_shift_ = false; }
+
  private:
   friend class World;
   void touch();
@@ -68,6 +79,11 @@ class Transform {
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::uint64_t change_count_ = 0;
+  // The drawn shift, for this object and those below it that have none of their own.
+  const Transform* drawn_source() const;
+  Vec3 drawn_shift_{};
+  Quat drawn_turn_{};
+  bool has_drawn_shift_ = false;
 };
 
 class SceneObject {

@@ -19,6 +19,14 @@ struct Time {
   bool in_physics_step = false;
 };
 
+// How far the frame's time stands from the last physics step towards the next, 0..1: what is drawn between steps
+// is drawn this share of the way from the pose before the last step to the pose after it.
+inline float step_share(const Time& t) {
+  if (t.fixed_delta <= 0) return 1.0f;
+  const double share = t.fixed_accumulator / t.fixed_delta;
+  return share < 0 ? 0.0f : share > 1 ? 1.0f : static_cast<float>(share);
+}
+
 // NOTE: headless runs use this fixed frame time so that runs repeat exactly.
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 

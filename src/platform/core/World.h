@@ -9,7 +9,7 @@
 //      (simulation, trigger and collision events)
 //   6. on_update
 //   7. due delayed calls, then due routines
-//   8. systems animate: tweens, then the follow camera
+//   8. systems animate: tweens, then the bodies' drawn poses between physics steps, then the follow camera
 //   9. GUI pass: on_gui hooks, then GUI systems
 //  10. drawing
 //  11. deferred destroys, then a pending scene switch
@@ -44,7 +44,7 @@ class FrameSystem {
   virtual void sample_input(World&) {}
   virtual void physics_step(World&, float /*dt*/) {}
   virtual void animate(World&) {}       // tweens
-  virtual void late_animate(World&) {}  // follow camera
+  virtual void late_animate(World&) {}  // drawn poses of bodies, then the follow camera
   virtual void gui(World&) {}
   virtual void draw(World&) {}
   // Before the objects of a scene that is being replaced are destroyed.

@@ -14,7 +14,6 @@
 #include "platform/render/Model.h"
 #include "platform/render/Particles.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/vehicle/WheelSpin.h"
 
 namespace furrow {
 
@@ -51,8 +50,9 @@ std::array<float, 9> normal_matrix(const Mat4& m) {
           (c * d - a * f) * k, (d * h - e * g) * k, (b * g - a * h) * k, (a * e - b * d) * k};
 }
 
+// Where an object is drawn: bodies between their last two physics steps, and what rides on them with them.
 Mat4 object_matrix(const Transform& t) {
-  return Mat4::translation(t.position()) * Mat4::rotation(t.rotation()) * Mat4::scaling(t.lossy_scale());
+  return Mat4::translation(t.drawn_position()) * Mat4::rotation(t.drawn_rotation()) * Mat4::scaling(t.lossy_scale());
 }
 
 void set_colour3(int location, Colour c) { glUniform3f(location, c.r, c.g, c.b); }
@@ -266,9 +266,9 @@ void SceneRenderer::collect_one(const Renderer& r) {
       const Transform& nt = o->transform();
       const GpuMesh& gm = g->meshes[static_cast<std::size_t>(mesh)];
       Vec3 s = nt.lossy_scale();
-      Vec3 centre = nt.position();
-      float radius = gm.radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
       Mat4 m = object_matrix(nt);
+      Vec3 centre = m.transform_point({0, 0, 0});
+      float radius = gm.radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
       for (const GpuPart& p : gm.parts) {
         Colour c = p.paint && r.paint.a > 0 ? Colour{r.paint.r, r.paint.g, r.paint.b, p.colour.a} : p.colour;
         items_.push_back({m, &p, -1, c, p.texture ? p.texture : white_, false, {}, centre, radius, 0, true, nullptr});
@@ -502,12 +502,9 @@ void SceneRenderer::draw(const World& world, int target_width, int target_height
   tan_half_ = std::tan(cam->field_of_view * kDegToRad * 0.5f);
   aspect_ = aspect;
   far_ = cam->far_plane;
-  // A screenshot draws the frame a second time: wheels and particles advance once per frame.
+  // A screenshot draws the frame a second time: particles advance once per frame.
   advance_ = world.time().frame != advanced_frame_;
   advanced_frame_ = world.time().frame;
-  if (advance_)
-    for (WheelSpin* w : world.find_components<WheelSpin>())
-      if (w->active_and_enabled()) w->turn();
   update_work_masks(world);
   collect(world);
   // The ground: a wide plane just below zero that follows the camera, so that floors drawn at zero win.

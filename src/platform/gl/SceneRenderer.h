@@ -117,7 +117,7 @@ class SceneRenderer {
   unsigned particle_vao_ = 0, particle_vbo_ = 0;
   std::vector<float> particle_vertices_;    // kept between frames: no allocation once grown
   std::vector<ParticleEmitter*> emitters_;  // this frame's, likewise
-  std::uint64_t advanced_frame_ = ~0ull;    // the frame wheels and particles were last advanced for
+  std::uint64_t advanced_frame_ = ~0ull;    // the frame particles were last advanced for
   bool advance_ = false;
   struct ParticleUniforms {
     int view_proj = -1, colour = -1, eye = -1, fog_colour = -1, fog_density = -1;

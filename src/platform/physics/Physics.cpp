@@ -337,6 +337,12 @@ struct RigidBody::Impl {
   bool applied_gravity = true;
   Constraint applied_constraints = Constraint::None;
   btTransform written = btTransform::getIdentity();  // the Bullet pose last written to the transform
+  // For drawing between steps, Bullet poses: where the last step began and ended, with their rotations.
+  btTransform step_start = btTransform::getIdentity(), step_end = btTransform::getIdentity();
+  Quat start_turn{}, end_turn{};
+  bool stepped = false;  // the body has had a step (its object is a drawn source)
+  bool moved = false;    // the last step moved it
+  bool shifted = false;  // its object's drawn shift is not nothing
   std::uint64_t print = 0;
   int depth = 0;
   // Kept while not simulated, and the requests for the coming step.
@@ -494,6 +500,8 @@ struct PhysicsWorld::Impl {
       while (b.compound.getNumChildShapes() > 0) b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
       b.body.reset();
       std::erase(bodies, &b);
+      b.stepped = b.moved = b.shifted = false;
+      b.owner->object().transform().clear_drawn_shift();
     }
     b.life = Life::Off;
     b.world = nullptr;
@@ -1133,6 +1141,27 @@ struct PhysicsWorld::Impl {
     for (RigidBody::Impl* b : bodies) b->print = chain_print(b->owner->object(), nullptr);
   }
 
+  // Each body's drawn shift for this frame: drawn at the pose between the last two steps that the frame's time
+  // stands at (`share` of the way from the earlier), so motion is even however frames and steps fall. A body
+  // that game code has placed since the last step is drawn where it stands.
+  // Bodies the last step left where they were (most of a level, most of the time) cost a test.
+  void place_drawn(float share) {
+    for (RigidBody::Impl* b : bodies) {
+      Transform& t = b->owner->object().transform();
+      if (!b->in_bullet || !b->moved || chain_print(b->owner->object(), nullptr) != b->print) {
+        if (b->shifted) t.set_drawn_shift({}, Quat::identity());
+        b->shifted = false;
+        continue;
+      }
+      // The shift from the stepped pose to the drawn one is the same for the body's Bullet frame and its object.
+      const Vec3 to_at = vec(b->step_end.getOrigin()), from_at = vec(b->step_start.getOrigin());
+      const Quat turn = blend(b->start_turn, b->end_turn, share) * b->end_turn.inverse();
+      const Vec3 at = from_at + (to_at - from_at) * share;
+      t.set_drawn_shift(at - turn.rotate(to_at), turn);
+      b->shifted = true;
+    }
+  }
+
   Collider::Impl* collider_of(const btCollisionObject* o, int index) const {
     if (o->getUserIndex() == kColliderObject) return static_cast<Collider::Impl*>(o->getUserPointer());
     if (o->getUserIndex() != kBodyObject) return nullptr;
@@ -1306,9 +1335,26 @@ struct PhysicsWorld::Impl {
 
   void step(World& w, float dt) {
     sync(w, dt);
+    // Where each body starts the step, teleports applied: a body placed by game code is drawn from its new pose.
+    for (RigidBody::Impl* b : bodies) {
+      if (!b->in_bullet) continue;
+      b->step_start = b->body->getWorldTransform();
+      if (!b->stepped) b->owner->object().transform().set_drawn_shift({}, Quat::identity());
+      b->stepped = true;
+    }
     dynamics.stepSimulation(dt, 0);
     rebalance_static_tree();
     write_back();
+    for (RigidBody::Impl* b : bodies) {
+      const bool moving = b->moved;
+      const btTransform& end = b->built_kinematic ? b->motion.pose : b->body->getWorldTransform();
+      b->moved = b->in_bullet && !(end == b->step_start);
+      if (!b->moved) continue;
+      // A body that keeps moving starts each step where the last one ended: its rotation is known.
+      b->start_turn = moving && b->step_start == b->step_end ? b->end_turn : quat(b->step_start.getRotation());
+      b->step_end = end;
+      b->end_turn = quat(end.getRotation());
+    }
     seen_poses = w.pose_version();
     gather_contacts();
     diff();
@@ -1369,6 +1415,8 @@ void PhysicsWorld::detach() {
 void PhysicsWorld::physics_step(World& world, float dt) {
   if (dt > 0) impl_->step(world, dt);
 }
+
+void PhysicsWorld::late_animate(World& world) { impl_->place_drawn(step_share(world.time())); }
 
 Vec3 PhysicsWorld::gravity() const { return vec(impl_->dynamics.getGravity()); }
 

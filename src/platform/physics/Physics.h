@@ -29,6 +29,11 @@
 //    Bodies write their pose back to their transform after every step.
 //  - Events of a step describe the poses at the start of that step; leave events of
 //    a step are delivered before its enter events.
+//  - Bodies are drawn between steps (Transform::drawn_position): each frame, after
+//    tweens and before the follow cameras, a body's drawn pose is set between its
+//    poses at the last two steps, by the share of a step the frame's time has reached
+//    past the earlier. A body teleported by game code is drawn at its new pose at once
+//    and is never drawn between the old pose and the new.
 #pragma once
 
 #include <cstddef>
@@ -259,6 +264,8 @@ class PhysicsWorld final : public FrameSystem {
   // One simulation step: apply what game code changed, simulate, write poses back,
   // deliver trigger and collision events.
   void physics_step(World& world, float dt) override;
+  // Sets the bodies' drawn poses for this frame (before the follow cameras, which look at them).
+  void late_animate(World& world) override;
 
   Vec3 gravity() const;
   void set_gravity(Vec3 g);

@@ -67,8 +67,10 @@ void ParticleEmitter::emit(Particle& p, Vec3 at, const Quat& q) {
 
 void ParticleEmitter::simulate(float dt, bool over_ground) {
   if (dt <= 0 || pool_.empty()) return;
+  // From where the emitter is drawn: on a moving body that is even frame by frame, so its speed does not drop
+  // to nothing in the frames between physics steps.
   const Transform& t = transform();
-  Vec3 here = t.position();
+  Vec3 here = t.drawn_position();
   float speed = has_last_ ? distance(here, last_position_) / dt : 0.0f;
   last_position_ = here;
   has_last_ = true;
@@ -78,7 +80,7 @@ void ParticleEmitter::simulate(float dt, bool over_ground) {
     emitting = a && a->active_and_enabled();
   }
   owed_ = emitting ? owed_ + rate * dt : 0.0f;
-  Quat q = t.rotation();
+  Quat q = t.drawn_rotation();
   Vec3 burst_at = burst_here_ ? here : burst_at_;
   float keep = std::max(0.0f, 1.0f - drag * dt);
   live_ = 0;

@@ -70,8 +70,6 @@ void VehicleController::reflect(Reflector<VehicleController>& r) {
       .field("grip", &VehicleController::grip)
       .field("tyre_grip", &VehicleController::tyre_grip)
       .field("roll_influence", &VehicleController::roll_influence)
-      .field("wheels", &VehicleController::wheels)
-      .field("steered_wheels", &VehicleController::steered_wheels)
       .field("wheel_radius", &VehicleController::wheel_radius);
 }
 FURROW_IMPLEMENT(VehicleController)
@@ -133,30 +131,22 @@ void VehicleController::on_start() {
     return;
   }
   mount_wheels();
-  // Each wheel object follows the body's wheel nearest to it.
-  const Quat to_local = transform().rotation().inverse();
-  wheel_poses_.clear();
-  for (const auto* list : {&wheels, &steered_wheels})
-    for (const ObjectRef& w : *list)
-      if (SceneObject* o = w.get()) {
-        const Vec3 at = to_local.rotate(o->transform().position() - transform().position());
-        const float sx = at.x < 0 ? -1.0f : 1.0f, sz = at.z < 0 ? -1.0f : 1.0f;
-        // Wheels are front left, front right, rear left, rear right.
-        const std::size_t nearest = (sz > 0 ? 0u : 2u) + (sx > 0 ? 1u : 0u);
-        wheel_poses_.push_back({w, o->transform().local_rotation(), list == &steered_wheels, nearest});
-      }
+  // Each wheel object follows the body's wheel nearest to it: front left, front right, rear left, rear right.
+  wheel_objects_.find(object(), wheel_radius);
+  wheel_of_.clear();
+  for (const WheelSet::Wheel& w : wheel_objects_.wheels())
+    wheel_of_.push_back((w.at.z > 0 ? 0u : 2u) + (w.at.x > 0 ? 1u : 0u));
 }
 
 void VehicleController::on_update() {
-  if (wheel_poses_.empty() || !body_) return;
-  const Quat steer = Quat::axis_angle({0, 1, 0}, steer_angle_ * max_steer_angle);
-  for (const Wheel& w : wheel_poses_) {
-    SceneObject* o = w.object.get();
-    if (!o) continue;
-    const Quat roll = Quat::axis_angle({1, 0, 0}, body_->wheel(w.physics).rotation * kRadToDeg);
-    const Quat pose = ((w.steered ? steer * roll : roll) * w.rest).normalized();
-    // A wheel that has not turned is left alone: a pose set anew makes the physics look for moved objects.
-    if (o->transform().local_rotation() != pose) o->transform().set_local_rotation(pose);
+  if (!body_ || body_->wheel_count() < 4) return;
+  const float radius = std::max(wheel_radius, 0.05f);
+  const float steer = steer_angle_ * max_steer_angle;
+  // Drawn between the last two steps, as the body is.
+  const float share = step_share(time());
+  for (std::size_t i = 0; i < wheel_of_.size(); ++i) {
+    const float before = rolled_before_[wheel_of_[i]], after = body_->wheel(wheel_of_[i]).rotation;
+    wheel_objects_.pose(i, (before + (after - before) * share) * radius, wheel_of_[i] < 2 ? steer : 0.0f);
   }
 }
 
@@ -164,6 +154,7 @@ float VehicleController::button(DrivingButtonKind kind) const { return system_ ?
 
 void VehicleController::on_physics_step() {
   if (!body_) return;
+  for (std::size_t i = 0; i < 4 && i < body_->wheel_count(); ++i) rolled_before_[i] = body_->wheel(i).rotation;
   const float dt = time().delta;
   float throttle = 0, brake = 0, steer_in = 0;
   if (player_control) {
@@ -270,8 +261,10 @@ void FollowCamera::follow(float dt) {
   if (!t) return;
   bool fresh = !(target.id() == followed_);
   followed_ = target.id();
+  // The camera follows the target where it is drawn, so that both move evenly between physics steps.
   const Transform& tt = t->transform();
-  Vec3 fwd = tt.forward();
+  const Vec3 target_at = tt.drawn_position();
+  Vec3 fwd = tt.drawn_rotation().forward();
   fwd.y = 0;
   fwd = fwd.length() > 1e-4f ? fwd.normalized() : Vec3{0, 0, 1};
   float k = fresh || smoothing <= 0 ? 1.0f : std::min(1.0f, smoothing * dt);
@@ -280,12 +273,12 @@ void FollowCamera::follow(float dt) {
   heading_ = h.length() > 1e-4f ? h.normalized() : fwd;
   float towing = tows(*t) ? 1.0f : 0.0f;
   hitched_ = fresh ? towing : hitched_ + (towing - hitched_) * std::min(1.0f, dt);
-  Vec3 want = tt.position() - heading_ * (distance + hitched_distance * hitched_) +
-              Vec3{0, height + hitched_height * hitched_, 0};
+  Vec3 want =
+      target_at - heading_ * (distance + hitched_distance * hitched_) + Vec3{0, height + hitched_height * hitched_, 0};
   Transform& me = transform();
   Vec3 pos = me.position() + (want - me.position()) * k;
   me.set_position(pos);
-  Vec3 look = tt.position() + fwd * look_ahead + Vec3{0, look_height, 0} - pos;
+  Vec3 look = target_at + fwd * look_ahead + Vec3{0, look_height, 0} - pos;
   if (look.length() > 1e-4f) {
     float yaw = std::atan2(look.x, look.z) * kRadToDeg;
     float pitch = -std::atan2(look.y, std::sqrt(look.x * look.x + look.z * look.z)) * kRadToDeg;

@@ -9,6 +9,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
+#include "platform/vehicle/Wheels.h"
 
 namespace furrow {
 
@@ -84,13 +85,9 @@ class VehicleController : public Behaviour {
   float roll_influence = 0.2f;
   float grip = 10.0f;  // sideways slip taken away in a turn, per second
 
-  // The wheels' objects: each follows the body's wheel nearest to it (by the side and end of the vehicle it is
-  // on): `wheels` turn with the distance that wheel rolled, `steered_wheels` also with the front wheels' angle.
-  // NOTE: a wheel turns about its parent's x axis (the axle) and, when steered, about its parent's y axis, from
-  // the pose it has when the vehicle starts: give the wheels a parent that is aligned with the vehicle.
-  std::vector<ObjectRef> wheels;
-  std::vector<ObjectRef> steered_wheels;
-  float wheel_radius = 0.5f;  // metres
+  // The wheel objects (see WheelSet) each follow the body's wheel nearest to them (by the side and end of the
+  // vehicle they are on): they turn with the distance that wheel rolled, the front ones also with its steering.
+  float wheel_radius = 0.5f;  // metres, of the physics wheels (and of wheel objects whose size nothing gives)
 
   // Steering in -1..1 from the tilt sensor (accelerometer mode) and the wheel (steering-wheel mode).
   static inline float tilt = 0.0f;
@@ -116,13 +113,9 @@ class VehicleController : public Behaviour {
   float steer_ = 0.0f;        // the steering asked for, -1..1
   float steer_angle_ = 0.0f;  // the steering given, narrowed with speed
   float throttle_ = 0.0f;
-  struct Wheel {
-    ObjectRef object;
-    Quat rest;
-    bool steered;
-    std::size_t physics;  // the body's wheel it follows
-  };
-  std::vector<Wheel> wheel_poses_;
+  WheelSet wheel_objects_;
+  std::vector<std::size_t> wheel_of_;  // the body's wheel each wheel object follows
+  float rolled_before_[4] = {};        // the physics wheels' turn before the last step, radians
 };
 
 // Follows one target transform from behind and above.

@@ -271,7 +271,7 @@ TEST_F(SceneLook, AModelTractorsWheelsTurnAsItDrivesAndItsFrontWheelsSteer) {
     {"name": "Tractor", "position": [0, 1.02, 0], "components": [
       {"class": "RigidBody", "mass": 1500},
       {"class": "Collider", "size": [2.2, 1.8, 4.2], "center": [0, -0.1, 0], "friction": 0},
-      {"class": "VehicleController"}, {"class": "WheelSpin"}],
+      {"class": "VehicleController"}],
      "children": [{"name": "Body", "components": [{"class": "MeshRenderer", "model": "models/tractor.glb"}]}]},
     {"name": "Go", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]},
     {"name": "Left", "components": [{"class": "DrivingButton", "kind": "Left"}]}]})");

@@ -241,39 +241,41 @@ TEST(VehicleDrive, ATrailerJoinedToTheBusFollowsItThroughATurn) {
 
 TEST(VehicleDrive, TheWheelsTurnWithTheDistanceRolledAndTheFrontOnesWithTheSteering) {
   SceneFixture f;
-  // Two wheels on the tractor, lying on their sides as cylinders do (turned 90 degrees about z).
+  // Two wheel objects on the tractor, found by their names, lying on their sides as cylinders do (turned 90
+  // degrees about z); nothing gives their size, so they have the physics wheels' radius.
   f.load(R"({"objects": [
     {"name": "Ground", "position": [0, -0.5, 0], "components": [{"class": "Collider", "size": [400, 1, 400]}]},
     {"name": "Tractor", "position": [0, 0.02, 0], "components": [
       {"class": "RigidBody", "mass": 1500},
       {"class": "Collider", "center": [0, 0.75, 0], "size": [2, 1.5, 4], "friction": 0},
-      {"class": "VehicleController", "wheel_radius": 0.6, "wheels": ["Tractor/Wheels/Rear"],
-       "steered_wheels": ["Tractor/Wheels/Front"]}], "children": [
+      {"class": "VehicleController", "wheel_radius": 0.6}], "children": [
       {"name": "Wheels", "children": [
-        {"name": "Front", "position": [1, 0.6, 1.5], "rotation": [0, 0, 90]},
-        {"name": "Rear", "position": [1, 0.6, -1.5], "rotation": [0, 0, 90]}]}]},
+        {"name": "WheelFront", "position": [1, 0.6, 1.5], "rotation": [0, 0, 90]},
+        {"name": "WheelRear", "position": [1, 0.6, -1.5], "rotation": [0, 0, 90]}]}]},
     {"name": "Controls", "children": [
       {"name": "Race", "components": [{"class": "DrivingButton", "kind": "Accelerate"}]},
       {"name": "Right", "components": [{"class": "DrivingButton", "kind": "Right"}]}]}]})");
   const Quat rest = Quat::euler(0, 0, 90);
   // The turn a wheel has made since the start, about its axle, in degrees, and where its axle points.
   auto roll_of = [&](const char* wheel) {
-    Vec3 top =
-        (f.at(std::string("Tractor/Wheels/") + wheel).transform().local_rotation() * rest.inverse()).rotate({0, 1, 0});
+    Vec3 top = (f.at(std::string("Tractor/Wheels/Wheel") + wheel).transform().local_rotation() * rest.inverse())
+                   .rotate({0, 1, 0});
     return std::atan2(top.z, top.y) * kRadToDeg;
   };
   auto axle_of = [&](const char* wheel) {
-    return (f.at(std::string("Tractor/Wheels/") + wheel).transform().local_rotation() * rest.inverse())
+    return (f.at(std::string("Tractor/Wheels/Wheel") + wheel).transform().local_rotation() * rest.inverse())
         .rotate({1, 0, 0});
   };
 
   hold(f, "Race");
   f.advance(0.5);
   hold(f, "Race", false);
-  f.step();
+  f.get<VehicleController>("Tractor").set_player_control(false);  // brakes to a stop
+  f.advance(2.0);
+  ASSERT_NEAR(f.get<VehicleController>("Tractor").speed(), 0.0f, 0.01f);
   const float distance = where(f).z;
   ASSERT_GT(distance, 0.5f);
-  // The wheels follow the speed frame by frame, the position is stepped: within a physics step's travel.
+  // Each wheel has turned by the distance its physics wheel rolled, which is the body's within the tyres' slip.
   const float expected = std::remainder(distance / 0.6f * kRadToDeg, 360.0f);
   EXPECT_NEAR(std::remainder(roll_of("Rear") - expected, 360.0f), 0.0f, 10.0f);
   // Each wheel rolls over its own bit of ground: as the body pitches under the engine the axles part by a hair.
@@ -285,6 +287,7 @@ TEST(VehicleDrive, TheWheelsTurnWithTheDistanceRolledAndTheFrontOnesWithTheSteer
   EXPECT_NEAR(std::remainder(roll_of("Front") - body.wheel(1).rotation * kRadToDeg, 360.0f), 0.0f, 0.01f);
   EXPECT_NEAR(axle_of("Front").z, 0.0f, 1e-3f) << "straight ahead";
 
+  f.get<VehicleController>("Tractor").set_player_control(true);
   hold(f, "Right");
   f.advance(0.5);
   const float steer = std::atan2(-axle_of("Front").z, axle_of("Front").x) * kRadToDeg;
