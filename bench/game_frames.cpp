@@ -160,6 +160,7 @@ void DrawnFrame(benchmark::State& state, int level, std::initializer_list<const 
   for (int i = 0; i < 60; ++i) host->step();  // particles fill their pools
   for (auto _ : state) host->step();          // logic, physics and drawing; vsync is off under Xvfb
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draws"] = drawn.window.scene().drawn_last_frame();  // the scene's draw calls in the last frame
 }
 
 // A drawn frame of a level (its index the first argument): 2 holds the most renderers of the fifteen, 6 (its
